@@ -1,8 +1,11 @@
 #include "kelo/core/Str.h"
 
+#include "kelo/core/LanguageSetting.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kelo {
 
@@ -96,6 +99,210 @@ std::string Str::format(double x, int precision, int width, int notation, int un
     }
     std::string number = whole ? writeWhole(value) : writeReal(value, precision, notation);
     return padLeft(std::move(number), width, ' ') + suffix;
+}
+
+// Letters and case.
+
+bool Str::isTilde(char c) {
+    switch (static_cast<unsigned char>(c)) {
+    case 0xC1: case 0xC9: case 0xCD: case 0xD1: case 0xD3: case 0xDA:  // Á É Í Ñ Ó Ú
+    case 0xE1: case 0xE9: case 0xED: case 0xF1: case 0xF3: case 0xFA:  // á é í ñ ó ú
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Str::isalpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isTilde(c); }
+
+bool Str::isalnum(char c) { return isalpha(c) || (c >= '0' && c <= '9'); }
+
+bool Str::isupper(char c) {
+    return (c >= 'A' && c <= 'Z') || (isTilde(c) && static_cast<unsigned char>(c) < 0xE0);
+}
+
+char Str::toupper(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (isTilde(c) && static_cast<unsigned char>(c) >= 0xE0)
+        return static_cast<char>(static_cast<unsigned char>(c) - 0x20);
+    return c;
+}
+
+const char* Str::strupr(const char* text) {
+    string_ = text;
+    for (char& c : string_) c = toupper(c);
+    return string_.c_str();
+}
+
+char Str::offTilde(char c, bool withN) {
+    switch (static_cast<unsigned char>(c)) {
+    case 0xC1: return 'A';
+    case 0xC9: return 'E';
+    case 0xCD: return 'I';
+    case 0xD3: return 'O';
+    case 0xDA: return 'U';
+    case 0xE1: return 'a';
+    case 0xE9: return 'e';
+    case 0xED: return 'i';
+    case 0xF3: return 'o';
+    case 0xFA: return 'u';
+    case 0xD1: return withN ? 'N' : c;
+    case 0xF1: return withN ? 'n' : c;
+    default: return c;
+    }
+}
+
+std::string Str::offTilde(std::string text, bool withN) {
+    for (char& c : text) c = offTilde(c, withN);
+    return text;
+}
+
+bool Str::anyAlpha(std::string text) {
+    for (char c : text)
+        if (isalpha(c)) return true;
+    return false;
+}
+
+bool Str::anyTilde(std::string text) {
+    for (char c : text)
+        if (isTilde(c)) return true;
+    return false;
+}
+
+namespace {
+
+// A keyword made ready for comparison in the Spanish order.
+std::string keywordKey(std::string text) {
+    text = Str::offTilde(Str::strupr(text.c_str()), false);
+    std::string::size_type at = text.find('N');
+    if (at != std::string::npos) text.replace(at, 1, "NN");
+    at = text.find('\xD1');  // Ñ
+    if (at != std::string::npos) text.replace(at, 1, "NO");
+    std::string key;
+    key.reserve(text.size());
+    for (char c : text) {
+        if (c == '-') continue;
+        key.push_back(c == '_' ? ' ' : c);
+    }
+    return key;
+}
+
+}  // namespace
+
+int Str::strcmp(const char* a, const char* b) {
+    // Both texts are copied first: either may point into string_, which the preparation overwrites.
+    std::string first(a), second(b);
+    int order = keywordKey(std::move(first)).compare(keywordKey(std::move(second)));  // unsigned bytes
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+// Columns.
+
+std::string Str::columnLine(char lead, bool right, int firstWidth, int width, int n, const char* const* texts) {
+    std::string line;
+    for (int k = 0; k < n; ++k) {
+        std::string column(1, lead);
+        column += texts[k];
+        int field = k == 0 ? firstWidth : width;
+        std::size_t blanks = field > 0 && static_cast<std::size_t>(field) > column.size()
+                                 ? static_cast<std::size_t>(field) - column.size()
+                                 : 0;
+        if (right) line.append(blanks, ' ');
+        line += column;
+        if (!right) line.append(blanks, ' ');
+    }
+    return line;
+}
+
+// Words.
+
+namespace {
+
+std::string::size_type findWordFrom(const std::string& text, const std::string& word, std::string::size_type from) {
+    std::string::size_type at = text.find(word, from);
+    while (at != std::string::npos) {
+        std::string::size_type end = at + word.size();
+        bool before = at == 0 || !Str::isalpha(text[at - 1]);
+        bool after = end >= text.size() || !Str::isalpha(text[end]);
+        if (!after && (text[end] == 'S' || text[end] == 's'))  // a plural
+            after = end + 1 >= text.size() || !Str::isalpha(text[end + 1]);
+        if (before && after) return at;
+        at = text.find(word, at + 1);
+    }
+    return std::string::npos;
+}
+
+// Replaces what find(text, from) finds, pass after pass. Each pass searches from the start, so a replacement
+// can make a new occurrence that a later pass replaces too (two blanks by one collapses a run of blanks). When
+// the replacement holds the searched text itself that would never end: the search then goes on behind each
+// replacement, so every occurrence of the original text is replaced once.
+template <class Find>
+void replaceAll(std::string& text, const std::string& searched, const std::string& replacement, bool holds, Find find) {
+    if (searched.empty()) return;
+    std::string::size_type at = find(text, searched, 0);
+    while (at != std::string::npos) {
+        text.replace(at, searched.size(), replacement);
+        at = find(text, searched, holds ? at + replacement.size() : 0);
+    }
+}
+
+}  // namespace
+
+std::string::size_type Str::findWord(std::string text, std::string word) { return findWordFrom(text, word, 0); }
+
+void Str::replaceTexts(std::string& text, std::string find, std::string replacement) {
+    bool holds = !find.empty() && replacement.find(find) != std::string::npos;
+    replaceAll(text, find, replacement, holds,
+               [](const std::string& t, const std::string& f, std::string::size_type from) { return t.find(f, from); });
+}
+
+void Str::replaceWords(std::string& text, std::string word, std::string replacement) {
+    bool holds = !word.empty() && findWordFrom(replacement, word, 0) != std::string::npos;
+    replaceAll(text, word, replacement, holds, findWordFrom);
+}
+
+// Results texts.
+
+void Str::convertText(std::string& text, bool finish) {
+    if (!finish) {
+        for (char& c : text)
+            if (c == columnMark_) c = ' ';
+        return;
+    }
+    if (text.empty()) return;
+    // The last byte becomes the final line feed; a last line without a line end keeps its last character.
+    if (text.back() != '\n' && text.back() != '\r') text.push_back('\n');
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        char c = text[i];
+        if (c == ' ') {
+            char next = text[i + 1];
+            if (next == ' ' || next == columnMark_ || (!result.empty() && result.back() == columnMark_)) continue;
+        }
+        result.push_back(c);
+    }
+    result.push_back('\n');
+    bool spanish = LanguageSetting::language_ == 0;
+    for (char& c : result) {
+        if (spanish && c == '.') c = ',';
+        else if (c == columnMark_) c = '\t';
+    }
+    text = std::move(result);
+}
+
+// Wide texts.
+
+const char* Str::wstr2str(const wchar_t* text) {
+    string_.clear();
+    for (; *text; ++text) string_.push_back(static_cast<char>(static_cast<unsigned>(*text) & 0xFF));
+    return string_.c_str();
+}
+
+const char* Str::wstr2str(const char16_t* text) {
+    string_.clear();
+    for (; *text; ++text) string_.push_back(static_cast<char>(*text & 0xFF));
+    return string_.c_str();
 }
 
 }  // namespace kelo
