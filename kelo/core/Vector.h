@@ -178,6 +178,7 @@ private:
     // New storage of exactly n elements holding the first `keep` elements; the vector is unchanged on failure.
     void reallocate(int n, int reported, int keep) {
         T* storage = allocate(n, reported);
+        if (keep > n) keep = n;  // never the case; it tells the optimiser the copy stays inside the new storage
         try {
             for (int i = 0; i < keep; ++i) storage[i] = data_[i];
         } catch (...) {
