@@ -1,0 +1,98 @@
+#include "kelo/language/LanguageQor.h"
+
+#include "kelo/language/Language.h"
+#include "kelo/language/LanguageTable.h"
+
+namespace kelo {
+
+namespace {
+
+// Keywords of the data file: Spanish, English, kind. The English column is part of the file format
+// (ITERATIONS_TOPOLOGY_OPTIMIZACIÓN and NEWS included).
+static const char* const commandsQorData[] = {
+    "ÁNGULO_OPTIMIZACIÓN", "ANGLE_OPTIMIZATION", "COMMAND",
+    "ÁREA_MÁXIMA_OPTIMIZACIÓN", "MAXIMUM_AREA_OPTIMIZATION", "COMMAND",
+    "ÁREA_MÍNIMA_DIBUJO", "MINIMUM_AREA_DRAW", "COMMAND",
+    "ÁREA_MÍNIMA_GEOMETRÍA_OPTIMIZACIÓN", "MINIMUM_AREA_GEOMETRY_OPTIMIZATION", "COMMAND",
+    "ÁREA_MÍNIMA_OPTIMIZACIÓN", "MINIMUM_AREA_OPTIMIZATION", "COMMAND",
+    "BORDE", "BORDER", "SUBCOMMAND",
+    "CHEQUEAR_GRADIENTES_OPTIMIZACIÓN", "CHECK_GRADIENTS_OPTIMIZATION", "COMMAND",
+    "COLAPSAR_OPTIMIZACIÓN", "COLLAPSE_OPTIMIZATION", "COMMAND",
+    "COMPLIANCE", "COMPLIANCE", "SUBCOMMAND",
+    "COMPLIANCE_ROBUST", "COMPLIANCE_ROBUST", "SUBCOMMAND",
+    "CRUCES_OPTIMIZACIÓN", "CROSSES_OPTIMIZATION", "COMMAND",
+    "DISTANCIA_OPTIMIZACIÓN", "DISTANCE_OPTIMIZATION", "COMMAND",
+    "DIVIDIR_OPTIMIZACIÓN", "DIVIDE_OPTIMIZATION", "COMMAND",
+    "ELEMENTOS_ESTADO_OPTIMIZACIÓN", "ELEMENTS_STATE_OPTIMIZATION", "COMMAND",
+    "ELEMENTOS_NODOS", "ELEMENTS_NODES", "COMMAND",
+    "ESCALA_ÁREAS", "SCALE_AREAS", "COMMAND",
+    "HIPERESTATICIDAD_OPTIMIZACIÓN", "HYPERSTATICITY_OPTIMIZATION", "COMMAND",
+    "ILIMITADA", "UNLIMITED", "SUBCOMMAND",
+    "ILIMITADO", "UNLIMITED", "SUBCOMMAND",
+    "ILIMITADOS", "UNLIMITED", "SUBCOMMAND",
+    "ITERACIONES_GEOMETRÍA_OPTIMIZACIÓN", "ITERATIONS_GEOMETRY_OPTIMIZATION", "COMMAND",
+    "ITERACIONES_OPTIMIZACIÓN", "ITERATIONS_OPTIMIZATION", "COMMAND",
+    "ITERACIONES_TOPOLOGÍA_OPTIMIZACIÓN", "ITERATIONS_TOPOLOGY_OPTIMIZACIÓN", "COMMAND",
+    "LÍNEA_ESTADO_OPTIMIZACIÓN", "LINE_STATE_OPTIMIZATION", "COMMAND",
+    "LONGITUD_MÁXIMA_OPTIMIZACIÓN", "MAXIMUM_LENGTH_OPTIMIZATION", "COMMAND",
+    "MASA_MÁXIMA_OPTIMIZACIÓN", "MAXIMUM_MASS_OPTIMIZATION", "COMMAND",
+    "MÁXIMO", "MAXIMUM", "SUBCOMMAND",
+    "MEDIO", "MEDIUM", "SUBCOMMAND",
+    "MÉTODO_OPTIMIZACIÓN", "METHOD_OPTIMIZATION", "COMMAND",
+    "MÍNIMO", "MINIMUM", "SUBCOMMAND",
+    "NODOS_ESTADO_OPTIMIZACIÓN", "NODES_STATE_OPTIMIZATION", "COMMAND",
+    "NUEVOS", "NEWS", "SUBCOMMAND",
+    "NULO", "NULL", "SUBCOMMAND",
+    "PANDEO_ELEMENTOS", "BUCKLING_ELEMENTS", "COMMAND",
+    "PEDERSEN", "PEDERSEN", "SUBCOMMAND",
+    "PROHIBIDO", "FORBIDDEN", "SUBCOMMAND",
+    "RESTRICCIONES_OPTIMIZACIÓN", "CONSTRAINTS_OPTIMIZATION", "COMMAND",
+    "SÍ", "YES", "SUBCOMMAND",
+    "SIMETRÍA_OPTIMIZACIÓN", "SYMMETRY_OPTIMIZATION", "COMMAND",
+    "TENSIÓN", "STRESS", "SUBCOMMAND",
+    "TOPOLOGÍA_OPUESTA_OPTIMIZACIÓN", "OPPOSITE_TOPOLOGY_OPTIMIZATION", "COMMAND",
+    "ÚNICOS_OPTIMIZACIÓN", "UNIQUES_OPTIMIZATION", "COMMAND",
+    "X", "X", "SUBCOMMAND",
+    "-X", "-X", "SUBCOMMAND",
+    "X0", "X0", "SUBCOMMAND",
+    "-X0", "-X0", "SUBCOMMAND",
+    "X1", "X1", "SUBCOMMAND",
+    "-X1", "-X1", "SUBCOMMAND",
+    "Y", "Y", "SUBCOMMAND",
+    "-Y", "-Y", "SUBCOMMAND",
+    "Y0", "Y0", "SUBCOMMAND",
+    "-Y0", "-Y0", "SUBCOMMAND",
+    "Y1", "Y1", "SUBCOMMAND",
+    "-Y1", "-Y1", "SUBCOMMAND",
+    "Z", "Z", "SUBCOMMAND",
+    "", "", ""};
+
+static const char* const functionsQorData[] = {
+    "", ""};
+
+static const char* const textsQorData[] = {
+#include "kelo/language/PhrasesQor.inc"
+    "", ""};
+
+}  // namespace
+
+LanguageQor::Tables::Tables()
+{
+    detail::fillLanguageTable(commands, commandsQorData, 3);
+    detail::fillLanguageTable(functions, functionsQorData, 2);
+    detail::fillLanguageTable(texts, textsQorData, 2);
+}
+
+LanguageQor::Tables& LanguageQor::tables()
+{
+    static Tables tables;
+    return tables;
+}
+
+void LanguageQor::initialize()
+{
+    const Tables& set = tables();
+    Language::merge(set.commands, set.functions, set.texts);
+}
+
+}  // namespace kelo
