@@ -34,6 +34,11 @@ std::vector<TableCase> sourceTables()
     };
 }
 
+// A static of another file reads the tables during its own start-up: they are built for it whatever the order
+// in which the linker placed the initialisers.
+const int commonKeywordRowsAtStartUp = Language::commandsCommon_.rows();
+const int trussPhraseRowsAtStartUp = LanguageQor::textsQor_.rows();
+
 int countKind(const Matrix<const char*>& table, const std::string& kind)
 {
     int n = 0;
@@ -58,6 +63,12 @@ TEST(LanguageTables, SizesAndCompleteRows)
         for (int j = 0; j < c.cols; ++j)
             EXPECT_EQ(std::string(table[table.rows() - 1][j]), "");
     }
+}
+
+TEST(LanguageTables, BuiltBeforeFirstUse)
+{
+    EXPECT_EQ(commonKeywordRowsAtStartUp, 46);
+    EXPECT_EQ(trussPhraseRowsAtStartUp, 198);
 }
 
 TEST(LanguageTables, KeywordKinds)
