@@ -1,0 +1,83 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace kelo {
+
+// Receives a result quantity by name. The evaluator takes one with an opaque pointer and hands both down
+// through every grammar level unchanged; nothing calls it yet.
+using ResultsCallback = bool (*)(std::string& name, int index, void* data, double& value);
+
+template <typename T>
+class Expression;
+
+// Arithmetic expressions of the input language: numbers, + - * / ^, parentheses, the built-in functions,
+// pi, the variable x1 and the parameters defined by the input. Every text that names something is
+// remembered with the address that received its value, so that actualize() can evaluate it again after a
+// parameter or the variable changed.
+//
+// Status of a value (ExpressionStatus): 1 constant, 2 names something (a function, pi, a parameter of
+// status 1 or 2), 4 depends on the variable (x1 or a parameter of status 4).
+template <>
+class Expression<double> {
+public:
+    int variableCount_;    // names at the head of the table that are variables: x1
+    int predefinedCount_;  // index of the first name after the functions and result quantities (pi)
+
+    // The name table: three parallel lists. Values live in a deque so that appending or removing names at
+    // the end never moves the values already in it: remembered targets point at them.
+    std::vector<std::string> symbolNames_;
+    std::deque<double> symbolValues_;
+    std::vector<int> symbolKinds_;
+
+    // Remembered parametric expressions and where their values go. While evaluate() runs, the text being
+    // evaluated is the last entry of rememberedTexts_.
+    std::vector<std::string> rememberedTexts_;
+    std::vector<double*> rememberedTargets_;
+
+    int currentText_;
+    int cursor_;
+    bool usesName_;
+    bool usesVariable_;
+
+    Expression();
+    ~Expression();
+    Expression(const Expression&) = delete;  // remembered targets point into this object's values
+    Expression& operator=(const Expression&) = delete;
+
+    // Back to the built-in names with nothing remembered; x1 keeps its value.
+    void clear();
+
+    // Evaluates text into value. Returns true on a syntax fault (status untouched, nothing remembered);
+    // arithmetic faults and values that are not finite throw kelo::Error of kind 3. Texts of status 2 and 4
+    // are remembered with &value as their target.
+    bool evaluate(const std::string& text, double& value, int& status, ResultsCallback callback, void* data);
+
+    // Evaluates every remembered text again into its target; texts sharing a target add up.
+    void actualize(ResultsCallback callback, void* data);
+
+    // Forgets the newest remembered text (used when its target was a temporary).
+    void forgetLast();
+
+    // Removes the newest name and every remembered text that targets its value. A name whose value slot has
+    // been appended but whose kind and name not yet is removed too.
+    void removeLast();
+
+    // Number of names in the table.
+    int size() const { return int(symbolNames_.size()); }
+
+private:
+    bool addSubstract(double& result, ResultsCallback callback, void* data);
+    bool multiplyDivide(double& result, ResultsCallback callback, void* data);
+    bool power(double& result, ResultsCallback callback, void* data);
+    bool calculateNumber(double& result, ResultsCallback callback, void* data);
+
+    bool callFunction(const std::string& name, double& result, ResultsCallback callback, void* data);
+    char at(int position) const;
+    const std::string& text() const { return rememberedTexts_[currentText_]; }
+    [[noreturn]] void argumentError(const std::string& name, bool several) const;
+};
+
+}  // namespace kelo

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "kelo/core/Vector.h"
+#include "kelo/language/Expression.h"
+
+namespace kelo {
+
+// The reading side of the finite-element model: the lexer of the input language, number reading and the
+// IF and FOR statements, which run while the text is read. The model class derives from it, so the readers
+// call these as members of the model.
+//
+// A text is a std::stringstream of Windows-1252 bytes with CR LF line ends. Blanks are space and tab; '$'
+// starts a comment that runs to the end of its line; '#' ends the input. Words are at most 255 bytes; a
+// longer one is a data error.
+class FemInput {
+public:
+    // Kinds of the next token, as pointNext returns them; readers test them with masks.
+    static constexpr int tokenNumber = 1;       // starts with a digit or '.'
+    static constexpr int tokenExpression = 2;   // '(', '+', '-', or a name of the evaluator's table
+    static constexpr int tokenCommand = 8;      // section keyword
+    static constexpr int tokenSubcommand = 16;  // keyword inside a section
+    static constexpr int tokenIdentifier = 32;
+    static constexpr int tokenColon = 64;
+    static constexpr int tokenComma = 128;
+    static constexpr int tokenEnd = 256;        // end of the text or the end marker '#'
+    static constexpr int tokenOther = 512;
+
+    // A value that could not be read, as readNumber returns it.
+    static constexpr int readFailed = 512;
+
+    // The longest word, title line, number list or FOR loop that a text may ask for.
+    static constexpr int maxWord = 255;
+    static constexpr int maxItems = 10000000;
+
+    std::stringstream input_;      // the text being read
+    std::string title_;            // the model title (at most 255 bytes)
+    Expression<double> expression_;  // parameters, FOR variables and remembered expressions
+    int errorStart_;               // the line located by positionError: offset of its first byte, or -1
+    int errorLength_;              // and its length
+
+    // Control statements. An IF or FOR is known by the position right after its keyword, so a loop that
+    // reads it again finds its entry. IF entry k is k + 1 in controlBlocks_, FOR entry f is -(f + 1).
+    bool elseIfPending_;           // an ELSEIF was read: the next IF belongs to its chain
+    Vector<bool> ifOpen_;          // the IF part is being read or skipped
+    Vector<bool> ifElse_;          // the ELSE part is being read or skipped
+    Vector<bool> ifTaken_;         // the condition held when last evaluated
+    Vector<bool> ifElseIf_;        // opened by an ELSEIF: its END also ends the enclosing IF
+    Vector<int> ifPositions_;
+    Vector<int> controlBlocks_;    // every statement in the order first read
+    Vector<bool> forOpen_;         // the loop runs (or its body is being skipped)
+    Vector<int> forVariables_;     // index of the loop variable in the evaluator's name table
+    Vector<int> forPositions_;
+    Vector<int> forBodies_;        // position after the FOR line, where each repetition resumes
+    Vector<double> forEnds_;
+    Vector<double> forSteps_;
+
+    FemInput();
+    virtual ~FemInput();
+    FemInput(const FemInput&) = delete;
+    FemInput& operator=(const FemInput&) = delete;
+
+    // The callback handed to the evaluator; does nothing and returns false.
+    static bool results(std::string& name, int index, void* data, double& value);
+
+    // Lexer.
+    // Appends the whole file to text with CR LF line ends (a lone LF or CR becomes CR LF). A name written
+    // between double quotes is taken without them. Returns true when the file cannot be opened; throws a
+    // data error naming the file when it reaches `limit` characters (a line end counts two).
+    static bool readFile(const char* name, std::string& text, int limit);
+    // Skips white space, comments and the end marker and tells what comes next, consuming nothing of it;
+    // with `control` true first carries out the IF and FOR lines found there.
+    int pointNext(std::stringstream& stream, bool control);
+    // Reads the next word (blanks before it are consumed); with `back` true leaves it unread.
+    void readNext(std::stringstream& stream, std::string& word, bool back);
+    // Plain stream extraction of a number; text where the number must stand is a data error.
+    void readNext(std::stringstream& stream, int& value);
+    void readNext(std::stringstream& stream, double& value);
+    // When word is the title keyword, stores the rest of the line as the title and returns true.
+    bool readTitle(std::stringstream& stream, const std::string& word);
+    // Consumes blanks; true when a line end follows (end of text, LF, CR, '#', '$').
+    bool endLine(std::stringstream& stream);
+    // Consumes white space and comments; true when the end of the text or the end marker follows.
+    bool endFile(std::stringstream& stream);
+    // Consumes blanks; a data error naming `instruction` unless a line end follows.
+    void checkEndLine(std::stringstream& stream, const std::string& instruction);
+    // Whether the next word starts with a name of the evaluator's table; consumes nothing of the word.
+    bool nextParameter(std::stringstream& stream);
+    // Whether the next word is a keyword; kind becomes 8 (section) or 16 (inside a section).
+    bool nextCommand(std::stringstream& stream, int& kind);
+    // Whether the next word is an identifier (letters, '_', digits after the first, up to ! < = >).
+    bool nextIdentifying(std::stringstream& stream);
+    // Locates the line of input_ that holds the last byte read (errorStart_, errorLength_). A display that
+    // counts a line end differently passes the difference per line end as `extra`.
+    void positionError(int extra);
+
+    // Control statements: carries out an IF, ELSEIF, ELSE, FOR or END line at the position and returns
+    // true; false when the next word is none of them (the stream then stands at that word). With `execute`
+    // false an IF line is registered without evaluating its conditions (a branch being skipped).
+    bool checkControl(std::stringstream& stream, bool execute);
+
+    // Numbers. The status of a value (1 constant, 2 names something, 4 depends on x1) or readFailed, with
+    // the word that was read left in `word`. With `expression` false, plain stream extraction. The double
+    // read into `value` stays remembered with its address when its status is 2 or 4.
+    int readNumber(std::stringstream& stream, double& value, std::string& word, bool control, bool expression,
+                   bool cutComma);
+    // Rounded half away from zero; a value outside the int range is not read.
+    int readNumber(std::stringstream& stream, int& value, std::string& word, bool control, bool expression,
+                   bool cutComma);
+    int readNumber(std::stringstream& stream, bool& value, std::string& word, bool control, bool expression,
+                   bool cutComma);
+    // Rewrites a word that failed to read into the tail of the reader's message: a specific fault (true) or
+    // " adjective [word]" (false).
+    bool checkExpression(std::string& word, const char* adjective);
+    // A list of numbers with ranges start:end:step, separated by ','. True on failure.
+    bool readLinespace(std::stringstream& stream, Vector<double>& list, std::string& word);
+    // A list of identifiers (numbers truncated to int) or TODOS/TODAS, which sets `all`. True on failure or
+    // when another keyword stands there.
+    bool readLinespace(std::stringstream& stream, Vector<int>& list, std::string& word, bool& all);
+
+protected:
+    // What clearing the model does to the input state; errorStart_ and errorLength_ keep their values.
+    void clearInput();
+
+private:
+    // Stream access through the stream's buffer, so that moving back always works, also after the end has
+    // been seen, and every byte value (0xFF too) is an ordinary character. peek and get give -1 at the end.
+    static std::streambuf* buffer(std::stringstream& stream);
+    static int peek(std::stringstream& stream);
+    static int get(std::stringstream& stream);
+    static int tell(std::stringstream& stream);
+    static void seek(std::stringstream& stream, int position);
+    static bool isLineEnd(int c) { return c < 0 || c == '\n' || c == '\r' || c == '#' || c == '$'; }
+    static void skipBlanks(std::stringstream& stream);
+    static void skipWhite(std::stringstream& stream);  // white space and comments
+    static void skipComment(std::stringstream& stream);
+    static void skipLine(std::stringstream& stream);
+    static void readWord(std::stringstream& stream, std::string& word);
+    static std::string quote(const std::string& text);  // cut for a message
+    static std::string wordAt(std::stringstream& stream, int start);
+
+    // Control statements.
+    struct Skip {
+        int kind;   // -1 nothing to skip, 0 IF part, 1 ELSE part, 2 FOR body
+        int entry;
+    };
+    bool control(std::stringstream& stream, bool execute, Skip& skip);
+    bool controlIf(std::stringstream& stream, bool execute, Skip& skip);
+    bool controlElse(std::stringstream& stream, const std::string& word, bool elseIf, Skip& skip);
+    bool controlFor(std::stringstream& stream, Skip& skip);
+    bool controlEnd(std::stringstream& stream, const std::string& word, int start);
+    void skipBlock(std::stringstream& stream, Skip first);
+    bool skipDone(const Skip& skip) const;
+    int readControlValue(std::stringstream& stream, double& value, std::string& word, bool cutComma);
+};
+
+}  // namespace kelo

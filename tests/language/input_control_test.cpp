@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kelo/core/Error.h"
+#include "kelo/language/FemInput.h"
+#include "kelo/language/Language.h"
+#include "kelo/language/LanguageQor.h"
+
+namespace {
+
+// The vocabulary of the truss program (any merged set holds the keywords and functions used here).
+void useTrussVocabulary()
+{
+    if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
+}
+
+class Model : public kelo::FemInput {
+public:
+    using FemInput::clearInput;
+};
+
+// Reads a whole text the way the section readers do: numbers and parameters as values, anything else as
+// words; then reports a statement left open, as the readers do at the end of their input.
+std::string readAll(Model& f, const std::string& text)
+{
+    f.input_.clear();
+    f.input_.str(text);
+    std::string out, word;
+    for (int kind = f.pointNext(f.input_, true); kind != 256; kind = f.pointNext(f.input_, true)) {
+        if (kind == 1 || kind == 2) {
+            double value = 0.0;
+            int status = f.readNumber(f.input_, value, word, true, true, false);
+            if (status == 2 || status == 4) f.expression_.forgetLast();
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", value);
+            out += status == 512 ? "?" + word : std::string(number);
+        } else {
+            f.readNext(f.input_, word, false);
+            out += word;
+        }
+        out += ' ';
+    }
+    for (int k = 0; k < f.ifOpen_.size(); ++k)
+        if (f.ifOpen_[k] || f.ifElse_[k]) throw kelo::Error("Error en datos: 'IF' sin 'END'", 3);
+    for (int k = 0; k < f.forOpen_.size(); ++k)
+        if (f.forOpen_[k]) throw kelo::Error("Error en datos: 'FOR' sin 'END'", 3);
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+std::string errorOf(const std::string& text)
+{
+    Model f;
+    try {
+        readAll(f, text);
+    } catch (const kelo::Error& error) {
+        EXPECT_EQ(error.kind_, 3);
+        return error.message_;
+    }
+    return "no error";
+}
+
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+class ControlTest : public testing::Test {
+protected:
+    void SetUp() override { useTrussVocabulary(); }
+    Model f;
+};
+
+}  // namespace
+
+TEST_F(ControlTest, IfBlocks)
+{
+    const Case cases[] = {
+        // AND joins first: from left to right this would be false
+        {"IF 1 == 1 | 1 == 2 & 1 == 3\r\n a\r\nELSE\r\n b\r\nEND", "a"},
+        {"IF 1 < 2 & 3 < 2\n a\nELSE\n b\nEND", "b"},
+        {"IF 1<=2\n a\nEND", "a"},
+        {"IF 1 <=2\n a\nEND", "a"},
+        {"IF 1 <= 2\n a\nEND", "a"},
+        {"IF 2>=2 & 1!=2 & 3>2 & 1<2\n a\nEND", "a"},
+        {"IF 0 == 1\n a\nELSE\n b\nEND\n c", "b c"},
+        {"IF 1 == 1\n a\nELSE\n b\nEND", "a"},
+        {"IF 0 == 1\n a\nELSEIF 1 == 1\n b\nELSE\n c\nEND\n d", "b d"},
+        {"IF 1 == 1\n a\nELSEIF 1 == 1\n b\nELSE\n c\nEND\n d", "a d"},
+        {"IF 0==1\n a\nELSEIF 0==1\n b\nELSEIF 1==1\n c\nELSE\n d\nEND\n e", "c e"},
+        {"IF 0==1\n a\nELSEIF 0==1\n b\nEND\n e", "e"},
+        // nesting inside a skipped branch and inside a taken one
+        {"IF 0==1\n IF 1==1\n a\n ELSE\n b\n END\n c\nELSE\n d\nEND\n e", "d e"},
+        {"IF 1==1\n IF 0==1\n a\n ELSE\n b\n END\nELSE\n c\nEND", "b"},
+        {"IF 1==1\n IF 1==1\n a\n END\n b\nEND\n c", "a b c"},
+        {"if 1==1\n a\nelse\n b\nend", "a"},
+        {"If 2 > 1\n 7 8\nEnd", "7 8"},
+        {"IF 1==1\n a\nEND $ done\n b", "a b"},
+        {"IF 0==1\na\nELSEIF 1==1\nb\nEND $ c\nz", "b z"},
+        {"IF 1==1\n a\nEND\n# IF junk", "a"},
+        {"IF 0==1 $ comment\n a\nEND", ""},
+        {"IF pi > 3 & sen(0) == 0\n a\nEND", "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Model model;
+        EXPECT_EQ(readAll(model, c.text), c.expected);
+    }
+}
+
+TEST_F(ControlTest, ForLoops)
+{
+    const Case cases[] = {
+        {"FOR i = 1, 3\n i\nEND\n i", "1 2 3 4"},
+        {"FOR i=1,3\n i\nEND", "1 2 3"},
+        {"FOR i = 3, 1\n i\nEND\n i", "4"},
+        {"FOR i = 3, 1, -1\n i\nEND", "3 2 1"},
+        {"FOR i = 0, 1, 0.1\n x\nEND", "x x x x x x x x x x x"},
+        {"FOR i = 1, 3 $ comment\r\n i\r\nEND", "1 2 3"},
+        {"FOR i=1,2\n FOR j=1,2\n i j\n END\nEND", "1 1 1 2 2 1 2 2"},
+        {"FOR i=1,2\n FOR j=i,2\n j\n END\nEND", "1 2 2"},
+        {"FOR i=1,3\n IF i==2\n a\n ELSEIF i==3\n b\n ELSE\n c\n END\nEND\nIF 1==1\n d\nEND", "c a b d"},
+        {"FOR pi=1,2\n pi\nEND", "1 2"},
+        {"FOR i=1,2\nEND\nFOR i=5,6\n i\nEND", "5 6"},
+        {"IF 0==1\n FOR i=1,2\n a\n END\nEND\n b", "b"},
+        {"FOR i=3,1\n IF 1==1\n a\n END\n FOR j=1,2\n b\n END\nEND\n c", "c"},
+        {"FOR i=pi,7,pi/2\n a\nEND", "a a a"},
+        {"FOR k=1,2\n IF k==1\n a\n END\nEND\nFOR k=1,1\n k\nEND", "a 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Model model;
+        EXPECT_EQ(readAll(model, c.text), c.expected);
+    }
+}
+
+TEST_F(ControlTest, Errors)
+{
+    const Case cases[] = {
+        {"IF\n", "Error en datos: 'IF' sin condición definida"},
+        {"IF 1 = 1\n", "Error en datos: 'IF' con condición con operador incorrecto [=]"},
+        {"IF 1 << 2\n", "Error en datos: 'IF' con condición con operador incorrecto [<<]"},
+        {"IF 1 ~ 2\n", "Error en datos: 'IF' con condición con operador incorrecto [~]"},
+        {"IF 1 < 2 && 2 < 3\n", "Error en datos: 'IF' con condición con primera expresión con carácter no permitido [&&]"},
+        {"IF 1\n", "Error en datos: 'IF' con condición sin operador definido"},
+        {"IF 1 ==\n", "Error en datos: 'IF' con condición sin segunda expresión definida"},
+        {"IF foo == 1\n", "Error en datos: 'IF' con condición con primera expresión con parámetro inexistente [foo]"},
+        {"IF 1 == foo(1)\n", "Error en datos: 'IF' con condición con segunda expresión con función inexistente [foo]"},
+        {"IF x1 == 1\n", "Error en datos: 'IF' con condición con primera expresión incorrecta [x1]"},
+        {"IF 1 == 1 x\n", "Error en datos: 'IF' con expresión después de una condición"},
+        {"IF 1 == 1 &\n", "Error en datos: 'IF' con operador [&] sin condición posterior definida"},
+        {"IF 1 == 1 |\n", "Error en datos: 'IF' con operador [|] sin condición posterior definida"},
+        {"IF 1/0 == 1\n", "Error en datos: Expresión con denominador nulo [1/0]"},
+        {"IF 0^-1 == 1\n", "Error en datos: Expresión [0^-1] con valor no válido"},
+        {"ELSE\n", "Error en datos: 'ELSE' sin 'IF'"},
+        {"else\n", "Error en datos: 'else' sin 'IF'"},
+        {"ElseIf 1==1\n", "Error en datos: 'ElseIf' sin 'IF'"},
+        {"IF 0==1\n a\nELSEI 1==1\n b\nEND", "Error en datos: 'ELSEI' sin 'IF'"},
+        {"IF 0==1\n a\nelsei 1==1\n b\nEND", "Error en datos: 'elsei' sin 'IF'"},
+        {"IF 1==1\nELSE x\nEND", "Error en datos: Instrucción [ELSE] con expresión posterior [x]"},
+        {"IF 1==1\nEND x", "Error en datos: Instrucción [END] con expresión posterior [x]"},
+        {"IF 0==1\nelse\nend  y\n", "Error en datos: Instrucción [end] con expresión posterior [y]"},
+        {"END", "Error en datos: 'END' sin 'IF' ni 'FOR'"},
+        {"IF 1==1\nEND\nEND", "Error en datos: 'END' sin 'IF' ni 'FOR'"},
+        {"IF 0==1\n a\n", "Error en datos: 'IF' sin 'END'"},
+        {"IF 1==1\n a\n", "Error en datos: 'IF' sin 'END'"},
+        {"IF 1==1\n a\nELSE\n b", "Error en datos: 'IF' sin 'END'"},
+        {"IF 1==1\nFOR i=1,2\n", "Error en datos: 'IF' sin 'END'"},
+        {"FOR i=1,3\n a\n", "Error en datos: 'FOR' sin 'END'"},
+        {"FOR i=3,1\n a # END", "Error en datos: 'FOR' sin 'END'"},
+        {"FOR\n", "Error en datos: 'FOR' sin índice definido"},
+        {"FOR 1=1,2", "Error en datos: 'FOR' con índice incorrecto"},
+        {"FOR sen=1,2", "Error en datos: Parámetro reservado [sen]"},
+        {"FOR sin=1,2", "Error en datos: Parámetro reservado [sin]"},
+        {"FOR raiz = 1,2", "Error en datos: Parámetro reservado [raiz]"},
+        {"FOR x1=1,2", "Error en datos: Parámetro reservado [x1]"},
+        {"FOR desX=1,2", "Error en datos: Parámetro reservado [desX]"},
+        {"FOR i=1,2\nFOR i=1,2\nEND\nEND", "Error en datos: Parámetro repetido [i]"},
+        {"FOR (i)=1,2", "Error en datos: Parámetro incorrecto [(i)]"},
+        {"FOR i 1,2", "Error en datos: 'FOR' sin '=' después del índice"},
+        {"FOR i\n", "Error en datos: 'FOR' sin '=' después del índice"},
+        {"FOR i=\n", "Error en datos: 'FOR' sin valor inicial definido"},
+        {"FOR i=foo,2", "Error en datos: 'FOR' con valor inicial con carácter no permitido [,]"},
+        {"FOR i=2*foo,2", "Error en datos: 'FOR' con valor inicial con parámetro inexistente [foo]"},
+        {"FOR i=x1,2", "Error en datos: 'FOR' con valor inicial incorrecto [x1]"},
+        {"FOR i=1 2", "Error en datos: 'FOR' sin ',' después del valor inicial"},
+        {"FOR i=1\n", "Error en datos: 'FOR' sin ',' después del valor inicial"},
+        {"FOR i=1,\n", "Error en datos: 'FOR' sin valor final definido"},
+        {"FOR i=1,*", "Error en datos: 'FOR' con valor final incorrecto"},
+        {"FOR i=1,2+foo", "Error en datos: 'FOR' con valor final con parámetro inexistente [foo]"},
+        {"FOR i=1,2 3", "Error en datos: 'FOR' sin ',' después del valor final"},
+        {"FOR i=1,2,\n", "Error en datos: 'FOR' sin valor incremental definido"},
+        {"FOR i=1,2,foo", "Error en datos: 'FOR' con valor incremental con parámetro inexistente [foo]"},
+        {"FOR i=1,2,0", "Error en datos: 'FOR' con valor incremental nulo"},
+        {"FOR i=1,2,1-1", "Error en datos: 'FOR' con valor incremental nulo"},
+        {"FOR i=1,2,1 x", "Error en datos: 'FOR' con expresión después del valor incremental"},
+        // the work a text may ask for is bounded
+        {"FOR i=1,10000001\nEND", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        {"FOR i=1,2\n FOR j=1,1e9\n END\nEND", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        {"FOR i=1e20,1e20+1e6\nEND", "Error en datos: 'FOR' con valor incremental nulo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(errorOf(c.text), c.expected);
+    }
+}
+
+TEST_F(ControlTest, AFailedLoopRemovesTheNameItAdded)
+{
+    for (const char* text : {"FOR i=1,2,0", "FOR i=foo,2", "FOR i=1,2 3", "FOR sen=1,2", "FOR (i)=1,2"}) {
+        SCOPED_TRACE(text);
+        Model model;
+        EXPECT_THROW(readAll(model, text), kelo::Error);
+        EXPECT_EQ(model.expression_.size(), 103);
+        EXPECT_EQ(model.expression_.symbolValues_.size(), 103u);
+    }
+    // A loop over an existing parameter keeps it.
+    EXPECT_EQ(readAll(f, "FOR i=1,1\nEND"), "");
+    EXPECT_EQ(f.expression_.size(), 104);
+    EXPECT_THROW(readAll(f, "FOR i=1,2,0"), kelo::Error);
+    EXPECT_EQ(f.expression_.size(), 104);
+}
+
+TEST_F(ControlTest, OnlyTheLoopStartStaysRemembered)
+{
+    const auto& remembered = f.expression_.rememberedTexts_;
+    readAll(f, "IF pi > 1 & 2 < pi\n a\nEND\nFOR i=1,pi,pi/4\nEND");
+    EXPECT_TRUE(remembered.empty());
+
+    // The start value is remembered for the loop variable; a loop read again by an enclosing loop keeps one
+    // entry, not one per repetition.
+    Model nested;
+    readAll(nested, "FOR i=1,3\n FOR j=pi,4\n END\nEND");
+    const Model& n = nested;
+    ASSERT_EQ(n.expression_.rememberedTexts_.size(), 1u);
+    EXPECT_EQ(n.expression_.rememberedTexts_[0], "pi");
+    EXPECT_EQ(n.expression_.rememberedTargets_[0], &n.expression_.symbolValues_[104]);
+    EXPECT_EQ(n.expression_.symbolNames_[104], "j");
+    EXPECT_EQ(n.expression_.symbolKinds_[104], 2);
+    EXPECT_EQ(n.expression_.symbolKinds_[103], 1);
+}
+
+TEST_F(ControlTest, ClearEmptiesTheControlState)
+{
+    EXPECT_EQ(readAll(f, "TITLE x\r\nFOR i=1,2\n IF i==1\n a\n END\nEND"), "TITLE x a");
+    f.errorStart_ = 5;
+    f.errorLength_ = 3;
+    f.title_ = "t";
+    f.elseIfPending_ = true;
+    f.clearInput();
+    EXPECT_TRUE(f.title_.empty());
+    EXPECT_FALSE(f.elseIfPending_);
+    EXPECT_EQ(f.expression_.size(), 103);
+    EXPECT_EQ(f.ifOpen_.size() + f.ifElse_.size() + f.ifTaken_.size() + f.ifElseIf_.size() + f.ifPositions_.size(), 0);
+    EXPECT_EQ(f.controlBlocks_.size() + f.forOpen_.size() + f.forVariables_.size() + f.forPositions_.size(), 0);
+    EXPECT_EQ(f.forBodies_.size() + f.forEnds_.size() + f.forSteps_.size(), 0);
+    EXPECT_EQ(f.errorStart_, 5);
+    EXPECT_EQ(f.errorLength_, 3);
+    EXPECT_EQ(readAll(f, "FOR i=1,2\n IF i==1\n a\n END\nEND"), "a");
+}
+
+TEST_F(ControlTest, DeepNestingDoesNotExhaustTheStack)
+{
+    // Every ELSE below skips the rest of the text, and each holds the next IF: the skips nest 5000 deep.
+    // Read on a thread with a small stack, which nesting by recursion would overrun.
+    const int depth = 5000;
+    struct Job {
+        std::string text = "IF 1==1\n";
+        std::string result;
+        Model model;
+    } job;
+    for (int i = 0; i < depth; ++i) job.text += "ELSE\nIF 1==1\n";
+    job.text += "ELSE\n";
+    for (int i = 0; i <= depth; ++i) job.text += "END\n";
+    job.text += "z";
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 512 * 1024);
+    pthread_t thread;
+    auto run = [](void* data) -> void* {
+        Job& j = *static_cast<Job*>(data);
+        j.result = readAll(j.model, j.text);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(job.result, "z");
+}
