@@ -1,0 +1,285 @@
+#include "kelo/model/Line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kelo/core/Error.h"
+#include "kelo/model/Node.h"
+#include "kelo/model/Point.h"
+#include "kelo/model/TableCopy.h"
+#include "kelo/model/Undefined.h"
+
+namespace kelo {
+
+Line::Line()
+    : id_(Undefined::integer_),
+      geometryKind_(0),
+      elementType_(0),
+      elementOrder_(1),
+      divisions_(Undefined::integer_),
+      spacing_(1.0),
+      normalLeft_(false),
+      contour_(false),
+      axisymmetric_(false),
+      selected_(false),
+      material_(nullptr) {}
+
+Line::Line(const Line& other) : Line() { *this = other; }
+
+Line& Line::operator=(const Line& other) {
+    if (this == &other) return *this;
+    id_ = other.id_;
+    geometryKind_ = other.geometryKind_;
+    elementType_ = other.elementType_;
+    elementOrder_ = other.elementOrder_;
+    divisions_ = other.divisions_;
+    spacing_ = other.spacing_;
+    normalLeft_ = other.normalLeft_;
+    contour_ = other.contour_;
+    axisymmetric_ = other.axisymmetric_;
+    selected_ = other.selected_;
+    material_ = other.material_;
+    properties_ = other.properties_;
+    points_ = other.points_;
+    meshPoints_ = other.meshPoints_;
+    couplings_ = other.couplings_;
+    TableCopy::rows(displacements_, other.displacements_);
+    TableCopy::rows(restrained_, other.restrained_);
+    displacementsLocal_ = other.displacementsLocal_;
+    temperature_ = other.temperature_;
+    lackOfFit_ = other.lackOfFit_;
+    TableCopy::rows(acceleration_, other.acceleration_);
+    loadsGlobal_ = other.loadsGlobal_;
+    loadsLocal_ = other.loadsLocal_;
+    distributedGlobal_ = other.distributedGlobal_;
+    distributedLocal_ = other.distributedLocal_;
+    nodes_ = other.nodes_;
+    elements_ = other.elements_;
+    elementNodes_ = other.elementNodes_;
+    distributedForces_ = other.distributedForces_;
+    meshR_ = other.meshR_;
+    edgeValues_ = other.edgeValues_;
+    return *this;
+}
+
+Line::~Line() = default;
+
+void Line::determineParameters() {}
+
+namespace {
+
+double distance(const Vector<double>& a, const Vector<double>& b) {
+    double sum = 0.0;
+    for (int i = 0; i < a.size() && i < b.size(); ++i) sum += (b[i] - a[i]) * (b[i] - a[i]);
+    return std::sqrt(sum);
+}
+
+}  // namespace
+
+void Line::imposeMesh() {
+    const double L = lengthR(1.0);
+    // A distance given for a load must lie on the line (with room for the rounding of the computed length).
+    const double slack = 1e-9 * std::fabs(L);
+    auto onLine = [this, L, slack](double x) {
+        if (!(x >= -slack && x <= L + slack))
+            throw Error("Error en datos: Línea [", id_, "] con abscisa no válida", 3, nullptr);
+    };
+    std::vector<double> list;
+    if (geometryKind_ == 3) {
+        for (int k = 1; k + 1 < points_.size(); ++k) {
+            const Point* p = points_[k];
+            for (int s = 0; s < p->globalLoads_.rows(); ++s)
+                if (p->globalLoads_[s].size() > 0) list.push_back(distance(points_[0]->coordinates_, p->coordinates_));
+        }
+    }
+    for (const Matrix<Vector<double> >* table : {&loadsGlobal_, &loadsLocal_}) {
+        for (int s = 0; s < table->rows(); ++s) {
+            const Vector<Vector<double> >& slots = (*table)[s];
+            for (int j = 0; j < slots.size(); ++j) {
+                const Vector<double>& slot = slots[j];
+                if (slot.size() == 0) continue;
+                double x = slot[slot.size() - 1];
+                onLine(x);
+                if (x > 0.0) list.push_back(x);
+            }
+        }
+    }
+    for (const Matrix<Matrix<double> >* table : {&distributedGlobal_, &distributedLocal_}) {
+        for (int s = 0; s < table->rows(); ++s) {
+            const Vector<Matrix<double> >& slots = (*table)[s];
+            for (int j = 0; j < slots.size(); ++j) {
+                const Matrix<double>& slot = slots[j];
+                if (slot.rows() < 2) continue;
+                double start = slot[slot.rows() - 2][0];
+                double end = slot[slot.rows() - 1][0];
+                onLine(start);
+                onLine(end);
+                if (start > 0.0) list.push_back(start);
+                if (end > 0.0) list.push_back(L - end);
+            }
+        }
+    }
+    if (list.empty()) return;
+    list.push_back(0.0);
+    list.push_back(L);
+    if (geometryKind_ == 1 && points_.size() == 3 && (Undefined::is(divisions_) || divisions_ % 2 == 0))
+        list.push_back(0.5 * L);
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    for (double x : list) meshPoints_.push_back(2.0 * x / L - 1.0);
+}
+
+void Line::meshDivisions(int order, Vector<double>& r) {
+    const int n = order;
+    int D = divisions_;
+    r.resize(D * n + 1);
+    if (meshPoints_.size() >= 2) {
+        const int m = meshPoints_.size() - 1;
+        if (D < m) {
+            if (elementType_ >= 3 && elementType_ <= 12) {
+                divisions_ = D = m;
+            } else {
+                throw Error("Error en datos: Línea [", id_, "] con número de divisiones insuficiente", 3, nullptr);
+            }
+        }
+        std::vector<int> count(m, 1);
+        for (int total = m; total < D; ++total) {
+            int best = 0;
+            for (int j = 1; j < m; ++j) {
+                double lengthJ = (meshPoints_[j + 1] - meshPoints_[j]) / count[j];
+                double lengthBest = (meshPoints_[best + 1] - meshPoints_[best]) / count[best];
+                if (lengthJ > lengthBest) best = j;
+            }
+            ++count[best];
+        }
+        r.resize(D * n + 1);
+        r[0] = -1.0;
+        r[D * n] = 1.0;
+        int index = 0;
+        for (int j = 0; j < m; ++j) {
+            const double p0 = meshPoints_[j], p1 = meshPoints_[j + 1];
+            for (int c = 1; c <= count[j]; ++c) {
+                const double a = p0 + (c - 1) * (p1 - p0) / count[j];
+                const double b = p0 + c * (p1 - p0) / count[j];
+                for (int t = 1; t < n; ++t) r[index + t] = a + t * (b - a) / n;
+                index += n;
+                if (index < D * n) r[index] = b;
+            }
+        }
+    } else if (spacing_ != 1.0) {
+        r[0] = -1.0;
+        r[D * n] = 1.0;
+        if (D > 1) {
+            const double q = std::pow(spacing_, 1.0 / (D - 1));
+            r[n] = 2.0 * (1.0 - q) / (1.0 - std::pow(q, D)) - 1.0;
+            for (int k = 2; k <= D - 1; ++k) r[k * n] = r[(k - 1) * n] + q * (r[(k - 1) * n] - r[(k - 2) * n]);
+        }
+        if (n > 1) {
+            for (int k = 0; k < D; ++k) {
+                const double a = r[k * n], b = r[(k + 1) * n];
+                if (n == 2) {
+                    r[k * n + 1] = (a + b) / 2.0;
+                } else {
+                    r[k * n + 1] = (2.0 * a + b) / 3.0;
+                    if (n == 3) r[k * n + 2] = (a + 2.0 * b) / 3.0;
+                }
+            }
+        }
+    } else if (geometryKind_ == 3 && points_.size() > 1 && D % (points_.size() - 1) == 0) {
+        const int segments = points_.size() - 1;
+        const int m = D * n / segments;
+        r[0] = -1.0;
+        r[D * n] = 1.0;
+        const Vector<double>& last = points_[segments]->coordinates_;
+        Vector<double> c;
+        for (int k = 1; k < segments; ++k) {
+            const Vector<double>& p = points_[k]->coordinates_;
+            double a = r[(k - 1) * m], b = 1.0;
+            double dA = distance(p, points_[k - 1]->coordinates_), dB = distance(p, last);
+            const double S = dA + dB;
+            double mid = a;
+            for (int i = 0; i < 100; ++i) {
+                mid = (a + b) / 2.0;
+                coordinatesR(mid, c);
+                double gap = distance(p, c);
+                if (gap / S < 1e-6) break;
+                if (dB > dA) {
+                    b = mid;
+                    dB = gap;
+                } else {
+                    a = mid;
+                    dA = gap;
+                }
+            }
+            r[k * m] = mid;
+        }
+        for (int k = 0; k < segments; ++k) {
+            const double a = r[k * m], b = r[(k + 1) * m];
+            for (int i = 1; i < m; ++i) r[k * m + i] = a + i * (b - a) / m;
+        }
+    } else {
+        for (int i = 0; i <= D * n; ++i) r[i] = 2.0 * i / (D * n) - 1.0;
+    }
+    for (int i = 0; i + 1 < r.size(); ++i)
+        if (std::fabs(r[i] - r[i + 1]) < 1e-9) r.erase(i + 1);
+}
+
+void Line::meshSizePoints(const Vector<double>& positions, const Vector<double>& sizes, int order,
+                          Vector<double>& out) {
+    const int n = order;
+    bool given = false;
+    for (int i = 0; i < sizes.size(); ++i)
+        if (sizes[i] < 2.0) given = true;
+    out.resize(0);
+    if (given) {
+        for (int k = 0; k + 1 < positions.size(); ++k) {
+            const double D = positions[k + 1] - positions[k];
+            const double s0 = sizes[k], s1 = sizes[k + 1];
+            // A step that does not advance would never reach the other end.
+            if (!(s0 > 0.0) || !(s1 > 0.0))
+                throw Error("Error en datos: Línea [", id_, "] con tamaño no válido", 3, nullptr);
+            std::vector<double> A(1, 0.0), B(1, 0.0);
+            while (A.back() + B.back() < D) {
+                if (A.size() < B.size() || (A.size() == B.size() && s0 <= s1)) {
+                    const double a = A.back(), h = s0 + (s1 - s0) * a / D;
+                    for (int j = 1; j <= n; ++j) A.push_back(a + (static_cast<double>(j) / n) * h);
+                } else {
+                    const double b = B.back(), h = s1 + (s0 - s1) * b / D;
+                    for (int j = 1; j <= n; ++j) B.push_back(b + (static_cast<double>(j) / n) * h);
+                }
+            }
+            const double scale = D / (A.back() + B.back());
+            for (std::size_t i = k == 0 ? 0 : 1; i < A.size(); ++i) out.push_back(positions[k] + A[i] * scale);
+            for (std::size_t j = B.size() - 1; j-- > 0;) out.push_back(positions[k] + D - B[j] * scale);
+        }
+    } else if (positions.size() == 3 && n != 2) {
+        out.resize(2 * n + 1);
+        for (int i = 0; i <= n; ++i) out[i] = positions[0] + i * (positions[1] - positions[0]) / n;
+        for (int i = 1; i <= n; ++i) out[n + i] = positions[1] + i * (positions[2] - positions[1]) / n;
+    } else {
+        const double first = positions[0], last = positions[positions.size() - 1];
+        out.resize(n + 1);
+        for (int i = 0; i <= n; ++i) out[i] = first + i * (last - first) / n;
+    }
+}
+
+Node* Line::nodeR(double r) {
+    const int count = nodes_.size();
+    if (count == 0) return nullptr;
+    if (r == -1.0) return nodes_[0];
+    if (r == 1.0) return nodes_[count - 1];
+    if (count < 3) return nullptr;
+    Node* best = nullptr;
+    double gap = 2.0;
+    for (int i = 1; i <= count - 2; ++i) {
+        double d = std::fabs(nodes_[i]->coordinateR_ - r);
+        if (d < gap) {
+            gap = d;
+            best = nodes_[i];
+        }
+    }
+    return best;
+}
+
+}  // namespace kelo

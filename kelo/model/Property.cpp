@@ -1,0 +1,85 @@
+#include "kelo/model/Property.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+#include "kelo/model/Undefined.h"
+
+namespace kelo {
+
+Property::Property() : id_(Undefined::integer_), expression_(false), name_{}, evaluator_(nullptr) {}
+
+Property::Property(const Property& other) : id_(Undefined::integer_), expression_(false), name_{}, evaluator_(nullptr) {
+    *this = other;
+}
+
+Property& Property::operator=(const Property& other) {
+    if (this == &other) return *this;
+    id_ = other.id_;
+    expression_ = other.expression_;
+    std::memcpy(name_, other.name_, sizeof(name_));
+    values_.resize(other.values_.size());
+    for (int i = 0; i < values_.size(); ++i) values_[i] = other.values_[i];
+    evaluator_ = other.evaluator_;
+    outline_ = other.outline_;
+    return *this;
+}
+
+void Property::setName(const std::string& text) {
+    std::size_t n = text.size() < sizeof(name_) - 1 ? text.size() : sizeof(name_) - 1;
+    std::memset(name_, 0, sizeof(name_));
+    std::memcpy(name_, text.data(), n);
+}
+
+namespace {
+
+// strtod as the C locale reads numbers ('.' as the decimal point whatever the user's locale).
+double readNumber(const char* text, char** end) {
+    static locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text, end, classic);
+}
+
+bool defined(const Vector<double>& row) {
+    for (int j = 0; j < row.size(); ++j)
+        if (Undefined::is(row[j])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Property::profile(std::string name, Vector<double>& values) {
+    const Catalogue& c = catalogue();
+    for (int i = 0; i < c.names.size(); ++i) {
+        const char* entry = c.names[i];
+        if (name.size() == std::strlen(entry) && std::memcmp(name.data(), entry, name.size()) == 0) {
+            const Vector<double>& row = c.properties[i];
+            // A catalogue row whose numbers are not known yet gives nothing rather than a made-up section.
+            if (!defined(row)) return false;
+            values.resize(row.size());
+            for (int j = 0; j < row.size(); ++j) values[j] = row[j];
+            return true;
+        }
+    }
+    // A solid circular bar: 'C', a digit, and then nothing but the one number that strtod reads.
+    if (name.size() < 2 || name[0] != 'C' || name[1] < '0' || name[1] > '9') return false;
+    const char* start = name.c_str() + 1;
+    char* end = nullptr;
+    double d = readNumber(start, &end);
+    if (end != name.c_str() + name.size()) return false;
+    if (!(d >= 1.0 && d <= 10000.0)) return false;
+    double area = 3.141592653589793 * d * d / 4000000.0;
+    double inertia = area * d * d / 16000000.0;
+    values.resize(2);
+    values[0] = area;
+    values[1] = inertia;
+    return true;
+}
+
+Property::Catalogue& Property::catalogue() {
+    static Catalogue catalogue;
+    return catalogue;
+}
+
+}  // namespace kelo
