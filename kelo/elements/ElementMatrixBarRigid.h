@@ -1,0 +1,28 @@
+#pragma once
+
+#include "kelo/elements/ElementMatrixBar.h"
+
+namespace kelo {
+
+// The two-node frame bar (type codes 3 to 11 by end connection): an Euler-Bernoulli beam with axial
+// stiffness; three degrees of freedom per node in the plane (u, v, rotation), six in space.
+class ElementMatrixBarRigid : public ElementMatrixBar {
+public:
+    // dimensions, load states, section values (line meshing passes 2 x dimensions - 2).
+    ElementMatrixBarRigid(int dimensions, int loadStates, int values);
+    ElementMatrixBarRigid(const ElementMatrixBarRigid& other) = default;
+    ElementMatrixBarRigid& operator=(const ElementMatrixBarRigid& other) = default;
+    ~ElementMatrixBarRigid() override;
+
+    void calculateStiffness(int option) override;
+    void calculateLoad(int state) override;
+    // Length and averaged section values (the flag is not used), then the local axes in rotation_.
+    void fullMatrices(bool onlyGeometry) override;
+
+    void displacementX(int state, double x, Vector<double>& out, bool local) override;
+    void stressX(int state, double x, Vector<double>& out) override;
+    void stressMax(int state, int component, Vector<double>& values, Vector<double>& positions) override;
+    void stressNul(int state, int component, Vector<double>& positions) override;
+};
+
+}  // namespace kelo
