@@ -79,10 +79,16 @@ void ElementMatrixBar::calculateStress(int state) {
         strains_.resize(state + 1);
         stresses_.resize(state + 1);
         equivalentStresses_.resize(state + 1);
-        strains_[state].resize(2, stressComponents_, 0.0);
-        stresses_[state].resize(2, stressComponents_, 0.0);
-        equivalentStresses_[state].resize(2, 0.0);
     }
+    // Rows made ahead (a later state computed first leaves the earlier ones empty) get their size here;
+    // rows already of the size keep what they hold.
+    auto fit = [this](Matrix<double>& m) {
+        if (m.rows() < 2 || m.cols() < stressComponents_) m.resize(2, stressComponents_, 0.0);
+    };
+    fit(strains_[state]);
+    fit(stresses_[state]);
+    if (equivalentStresses_.rows() <= state) equivalentStresses_.resize(state + 1);
+    if (equivalentStresses_[state].size() < 2) equivalentStresses_[state].resize(2, 0.0);
     const int n = dofsPerNode_;
     Vector<double> u(2 * n);
     displacement(state, u);
