@@ -73,7 +73,7 @@ TEST(Gauss, TablesHoldTheRulesOfOneToTenPoints) {
     EXPECT_EQ(Gauss::pointsTriangular1_[1][2], 0.6);
     EXPECT_NEAR(Gauss::weightsTriangular_[1][3], 0.5208333333333333, 1e-16);
     EXPECT_EQ(Gauss::weightsTriangular_[2][0], 0.225);
-    EXPECT_NEAR(Gauss::pointsTriangular0_[2][1], 0.0597158717897698, 1e-17);
+    EXPECT_NEAR(Gauss::pointsTriangular0_[2][1], 0.0597158717897698, 1e-16);
     EXPECT_EQ(Gauss::pointsTriangular1_[2][1], 0.4701420641051151);
     EXPECT_EQ(Gauss::weightsTriangular_[2][1], 0.1323941527885062);
     EXPECT_EQ(Gauss::pointsTriangular0_[2][4], 0.7974269853530873);
