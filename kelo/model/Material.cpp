@@ -84,4 +84,9 @@ Material::Library& Material::library() {
     return library;
 }
 
+// Bound here rather than in the header, so that the element library, which reads materials, does not refer
+// back to this file from every source that includes the header.
+const Vector<const char*>& Material::names_ = Material::library().names;
+const Matrix<double>& Material::properties_ = Material::library().properties;
+
 }  // namespace kelo

@@ -20,7 +20,8 @@ public:
     double expansion_;
     double conductivity_;
 
-    // The library, built before first use whatever the link order, read-only afterwards.
+    // The library, read-only. It is built on first use (material() builds it whatever the link order); these
+    // two references are bound when the program starts, before main.
     static const Vector<const char*>& names_;      // the 20 names (Latin-1)
     static const Matrix<double>& properties_;      // 20 x 4: E, nu, density, expansion
 
@@ -45,8 +46,5 @@ private:
     };
     static Library& library();
 };
-
-inline const Vector<const char*>& Material::names_ = Material::library().names;
-inline const Matrix<double>& Material::properties_ = Material::library().properties;
 
 }  // namespace kelo

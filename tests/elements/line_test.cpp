@@ -412,3 +412,33 @@ TEST(Line, NodeAtANaturalCoordinate) {
     EXPECT_EQ(four.line.nodeR(0.99), four.line.nodes_[3]);
     EXPECT_EQ(four.line.nodeR(-0.25), four.line.nodes_[1]);   // a tie keeps the first
 }
+
+#include "kelo/model/LineArc.h"
+#include "kelo/model/LineCoupling.h"
+#include "kelo/model/LinePolynomial.h"
+#include "kelo/model/LineSpline.h"
+
+TEST(Line, EachKindSetsItsGeometryAndNormalSide) {
+    kelo::LineCoupling coupling;
+    kelo::LinePolynomial polynomial;
+    kelo::LineArc arc;
+    kelo::LineSpline spline;
+    EXPECT_EQ(coupling.geometryKind_, 0);
+    EXPECT_EQ(polynomial.geometryKind_, 1);
+    EXPECT_TRUE(polynomial.normalLeft_);
+    EXPECT_EQ(arc.geometryKind_, 2);
+    EXPECT_FALSE(arc.normalLeft_);
+    EXPECT_EQ(arc.localAxes_.rows(), 3);
+    EXPECT_EQ(arc.localAxes_.cols(), 3);
+    EXPECT_EQ(arc.radiusX_, 0.0);
+    EXPECT_EQ(spline.geometryKind_, 3);
+    EXPECT_TRUE(spline.normalLeft_);
+    arc.id_ = 3;
+    arc.radiusY_ = 2.0;
+    arc.angleEnd_ = 1.0;
+    kelo::LineArc copy(arc);
+    EXPECT_EQ(copy.id_, 3);
+    EXPECT_EQ(copy.radiusY_, 2.0);
+    EXPECT_EQ(copy.angleEnd_, 1.0);
+    EXPECT_EQ(copy.geometryKind_, 2);
+}
