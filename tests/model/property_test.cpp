@@ -116,6 +116,27 @@ TEST(Property, SolidCircularBarsByDiameterInMillimetres) {
     }
 }
 
+TEST(Property, PublishedRowsOfTheStandardSeries) {
+    struct Case {
+        const char* name;
+        double area, inertia, h, b;
+    } cases[] = {{"IPE300", 0.00538, 8.356e-05, 0.3, 0.15},
+                 {"IPE600", 0.0156, 0.0009208, 0.6, 0.22},
+                 {"HE240A", 0.00768, 7.763e-05, 0.23, 0.24},
+                 {"HE200B", 0.00781, 5.696e-05, 0.2, 0.2},
+                 {"HE160M", 0.00971, 5.098e-05, 0.18, 0.166}};
+    for (const Case& c : cases) {
+        Vector<double> v;
+        ASSERT_TRUE(Property::profile(c.name, v)) << c.name;
+        EXPECT_EQ(v[0], c.area) << c.name;
+        EXPECT_EQ(v[1], c.inertia) << c.name;
+        int i = 0;
+        while (std::string(Property::names_[i]) != c.name) ++i;
+        EXPECT_EQ(Property::dimensions_[i][0], c.h) << c.name;
+        EXPECT_EQ(Property::dimensions_[i][1], c.b) << c.name;
+    }
+}
+
 TEST(Property, CatalogueTubeWinsOverTheSolidBarOfItsName) {
     Vector<double> v;
     ASSERT_TRUE(Property::profile("C40X2", v));
