@@ -12,8 +12,10 @@ namespace kelo {
 // expression object that only refers to its operands, and the elements are computed one index at a time when
 // the expression is consumed:
 //   Vector<double> d = (a - b) / s;   // a new vector of exactly a's count
-//   d = a - b;  d += s * v;  d -= w / 2.0;
-//   dot(v, a - b);  norm(a - b);  all(abs(v) < 1e-6);  any(v != s);  all(flags || abs(v) < 1e-6);
+//   d = a - b;  d += s * v;  d -= w / 2.0;  v.dot(a - b);  r.vectorial(a - b, c - d);
+//   norm(a - b);  all(abs(v) < 1e-6);  any(v != s);  all(flags || abs(v) < 1e-6);
+// The consumers that give a vector its value (construction, assignment, +=, -=) and the vector's own reductions
+// (dot, vectorial) are members of Vector; norm, all, any and count are here.
 // An expression holds the counts and element pointers of the vectors it uses, taken when it is built: those
 // vectors must outlive it and must not be resized while it exists.
 //
@@ -70,7 +72,7 @@ public:
     int size() const { return a_.size(); }
 };
 
-// The wrapper every operator returns; a vector is built from it, or given its value, by the conversion below.
+// The wrapper every operator returns, and what a vector is built from or given its value by.
 template <class E, class T>
 class VectorExpr {
 public:
@@ -80,15 +82,6 @@ public:
 
     T operator[](int i) const { return e_[i]; }
     int size() const { return e_.size(); }
-
-    // A vector of exactly the expression's count holding its elements. Assigning an expression to a vector goes
-    // through this too: the vector takes the count (its storage grows when needed and never shrinks).
-    operator Vector<T>() const {
-        int n = size();
-        Vector<T> v(n);
-        for (int i = 0; i < n; ++i) v.data_[i] = e_[i];
-        return v;
-    }
 };
 
 // The element operations.
@@ -253,26 +246,6 @@ auto operator&&(const L& l, const R& r) {
     return detail::combine<ApplyAnd>(l, r);
 }
 inline auto operator!(const Vector<bool>& v) { return detail::apply<ApplyNot>(v); }
-
-// Adds (subtracts) the expression to every element of the vector's own count; the vector is not resized.
-template <class E>
-Vector<double>& operator+=(Vector<double>& v, const VectorExpr<E, double>& e) {
-    for (int i = 0; i < v.size_; ++i) v.data_[i] += e[i];
-    return v;
-}
-template <class E>
-Vector<double>& operator-=(Vector<double>& v, const VectorExpr<E, double>& e) {
-    for (int i = 0; i < v.size_; ++i) v.data_[i] -= e[i];
-    return v;
-}
-
-// Scalar product over the vector's own count, summed in increasing index.
-template <class E>
-double dot(const Vector<double>& v, const VectorExpr<E, double>& e) {
-    double s = 0.0;
-    for (int i = 0; i < v.size_; ++i) s += e[i] * v.data_[i];
-    return s;
-}
 
 // Euclidean norm of the expression.
 template <class E>

@@ -36,55 +36,55 @@ TEST(VectorArithmetic, CompoundAssignments) {
 }
 
 TEST(VectorArithmetic, Reductions) {
-    EXPECT_EQ(kelo::sum(Vector<double>()), 0.0);
-    EXPECT_EQ(kelo::max(Vector<double>()), 0.0);
-    EXPECT_EQ(kelo::min(Vector<double>()), 0.0);
-    EXPECT_EQ(kelo::max(make({-3, -1, -2})), -1.0);
-    EXPECT_EQ(kelo::min(make({-3, -1, -2})), -3.0);
-    EXPECT_EQ(kelo::sum(make({0.5, 0.25, 1})), 1.75);
-    EXPECT_EQ(kelo::max(make<int>({4, 9, 2})), 9);
-    EXPECT_EQ(kelo::sum(make<long long>({5000000000LL, 1})), 5000000001LL);
-    EXPECT_EQ(kelo::max(make<long long>({-5000000000LL, -7})), -7);
+    EXPECT_EQ(Vector<double>().sum(), 0.0);
+    EXPECT_EQ(Vector<double>().max(), 0.0);
+    EXPECT_EQ(Vector<double>().min(), 0.0);
+    EXPECT_EQ(make({-3, -1, -2}).max(), -1.0);
+    EXPECT_EQ(make({-3, -1, -2}).min(), -3.0);
+    EXPECT_EQ(make({0.5, 0.25, 1}).sum(), 1.75);
+    EXPECT_EQ(make<int>({4, 9, 2}).max(), 9);
+    EXPECT_EQ(make<long long>({5000000000LL, 1}).sum(), 5000000001LL);
+    EXPECT_EQ(make<long long>({-5000000000LL, -7}).max(), -7);
 
-    EXPECT_DOUBLE_EQ(kelo::dot(make({1, 2, 3}), make({4, 5, 6, 100})), 32.0);
-    EXPECT_DOUBLE_EQ(kelo::norm(make({3, 4})), 5.0);
-    EXPECT_DOUBLE_EQ(kelo::norm(Vector<double>()), 0.0);
+    EXPECT_DOUBLE_EQ(make({1, 2, 3}).dot(make({4, 5, 6, 100})), 32.0);
+    EXPECT_DOUBLE_EQ(make({3, 4}).norm(), 5.0);
+    EXPECT_DOUBLE_EQ(Vector<double>().norm(), 0.0);
 }
 
 TEST(VectorArithmetic, NormalizeScalesToUnitLength) {
     Vector<double> v = make({3, 4});
-    kelo::normalize(v);
+    v.normalize();
     EXPECT_DOUBLE_EQ(v[0], 0.6);
     EXPECT_DOUBLE_EQ(v[1], 0.8);
     Vector<double> zero = make({0, 0});
-    kelo::normalize(zero);
+    zero.normalize();
     EXPECT_EQ(contents(zero), (std::vector<double>{0, 0}));
     Vector<double> empty;
-    kelo::normalize(empty);
+    empty.normalize();
     EXPECT_EQ(empty.size(), 0);
 }
 
 TEST(VectorArithmetic, CrossProductOfTwoDifferences) {
     Vector<double> r(3, 9.0);
     Vector<double> o2 = make({0, 0}), o3 = make({0, 0, 0});
-    kelo::vectorial(r, make({1, 0}) - o2, make({0, 1}) - o2);
+    r.vectorial(make({1, 0}) - o2, make({0, 1}) - o2);
     EXPECT_EQ(contents(r), (std::vector<double>{0, 0, 1}));
-    kelo::vectorial(r, make({1, 0, 0}) - o3, make({0, 1, 0}) - o3);
+    r.vectorial(make({1, 0, 0}) - o3, make({0, 1, 0}) - o3);
     EXPECT_EQ(contents(r), (std::vector<double>{0, 0, 1}));
     // A face normal from two edges: (x1 - x0) × (x2 - x0).
     Vector<double> x0 = make({1, 1, 1}), x1 = make({2, 1, 1}), x2 = make({1, 1, 3});
-    kelo::vectorial(r, x1 - x0, x2 - x0);
+    r.vectorial(x1 - x0, x2 - x0);
     EXPECT_EQ(contents(r), (std::vector<double>{0, -2, 0}));
 }
 
 TEST(VectorArithmetic, TripleProduct) {
     Vector<double> r3(3);
-    kelo::vectorial(r3, make({1, 0, 0}), make({0, 1, 0}), make({1, 0, 0}));
+    r3.vectorial(make({1, 0, 0}), make({0, 1, 0}), make({1, 0, 0}));
     EXPECT_EQ(contents(r3), (std::vector<double>{0, 1, 0}));
-    kelo::vectorial(r3, make({1, 2, 3}), make({-1, 0, 2}), make({0, 1, 1}));  // (4, -5, 2) × (0, 1, 1)
+    r3.vectorial(make({1, 2, 3}), make({-1, 0, 2}), make({0, 1, 1}));  // (4, -5, 2) × (0, 1, 1)
     EXPECT_EQ(contents(r3), (std::vector<double>{-7, -4, 4}));
     Vector<double> r2(2);
-    kelo::vectorial(r2, make({1, 0}), make({0, 1}), make({1, 0}));  // the plane form has the opposite sign
+    r2.vectorial(make({1, 0}), make({0, 1}), make({1, 0}));  // the plane form has the opposite sign
     EXPECT_EQ(contents(r2), (std::vector<double>{0, -1}));
 }
 
@@ -92,28 +92,28 @@ TEST(VectorArithmetic, ProductsWithMatrices) {
     kelo::Matrix<double> M(2, 2, 1.0, 2.0, 3.0, 4.0);
     Vector<double> x = make({1, 1});
     Vector<double> r(2);
-    kelo::matmul(r, M, x);
+    EXPECT_EQ(&r.matmul(M, x), &r);
     EXPECT_EQ(contents(r), (std::vector<double>{3, 7}));
-    kelo::matmul(r, x, M);
+    r.matmul(x, M);
     EXPECT_EQ(contents(r), (std::vector<double>{4, 6}));
 
     kelo::MatrixSym1<double> A(3);
     A = 2.0, 1.0, 3.0, 0.0, -1.0, 4.0;  // [[2, 1, 0], [1, 3, -1], [0, -1, 4]]
     Vector<double> y = make({1, 2, 3});
     Vector<double> full(3);
-    kelo::matmul(full, A, y);
+    full.matmul(A, y);
     EXPECT_EQ(contents(full), (std::vector<double>{4, 4, 10}));
     Vector<double> first(2, 9.0);  // a shorter result gets only its own rows
-    kelo::matmul(first, A, y);
+    first.matmul(A, y);
     EXPECT_EQ(contents(first), (std::vector<double>{4, 4}));
     kelo::MatrixSym1<double> none(0);
-    kelo::matmul(first, none, y);
+    first.matmul(none, y);
     EXPECT_EQ(contents(first), (std::vector<double>{0, 0}));
 
     // xᵀ A B = Bᵀ (A x) with B of 3 rows and 2 columns: A x = (4, 4, 10).
     kelo::Matrix<double> B(3, 2, 1.0, 0.0, 0.0, 1.0, 1.0, -1.0);
     Vector<double> r2(2);
-    kelo::matmul(r2, y, A, B);
+    r2.matmul(y, A, B);
     EXPECT_EQ(contents(r2), (std::vector<double>{14, -6}));
 }
 
@@ -151,7 +151,7 @@ TEST(VectorArithmetic, EigenvaluesOfSymmetricMatrices) {
         SCOPED_TRACE(c.name);
         kelo::MatrixSym<double> M = symmetric(c.order, c.triangle);
         Vector<double> r(c.order, -99.0);
-        kelo::eigen(r, M);
+        r.eigen(M);
         std::vector<double> got = contents(r), expected = c.values;
         std::sort(got.begin(), got.end());
         std::sort(expected.begin(), expected.end());
@@ -162,12 +162,12 @@ TEST(VectorArithmetic, EigenvaluesOfSymmetricMatrices) {
 
 TEST(VectorArithmetic, EigenvaluesKeepThePlacesOfTheRootFinder) {
     Vector<double> r(2);
-    kelo::eigen(r, kelo::MatrixSym<double>(2, 2.0, 1.0, 2.0));
+    r.eigen(kelo::MatrixSym<double>(2, 2.0, 1.0, 2.0));
     EXPECT_DOUBLE_EQ(r[0], 3.0);
     EXPECT_DOUBLE_EQ(r[1], 1.0);
     // An order without eigenvalues leaves the vector as it is.
     Vector<double> four(4, 8.0);
-    kelo::eigen(four, kelo::MatrixSym<double>(4, 1.0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0));
+    four.eigen(kelo::MatrixSym<double>(4, 1.0, 0.0, 1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0));
     EXPECT_EQ(contents(four), (std::vector<double>{8, 8, 8, 8}));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -164,9 +165,47 @@ TEST(VectorExpr, LogicalOperationsWithFlags) {
 TEST(VectorExpr, ReductionsOfExpressions) {
     Vector<double> a = make({4, 6}), b = make({1, 2}), v = make({2, 3, 100});
     EXPECT_DOUBLE_EQ(norm(a - b), 5.0);
-    EXPECT_DOUBLE_EQ(dot(v, make({1, 2, 3, 4}) - 0.0), 2 + 6 + 300);  // over v's own count
-    EXPECT_DOUBLE_EQ(dot(make({1, 1}), a - b), 7.0);
+    EXPECT_DOUBLE_EQ(v.dot(make({1, 2, 3, 4}) - 0.0), 2 + 6 + 300);  // over v's own count
+    EXPECT_DOUBLE_EQ(make({1, 1}).dot(a - b), 7.0);
     EXPECT_DOUBLE_EQ(norm(Vector<double>() - 1.0), 0.0);
+}
+
+TEST(VectorExpr, BuildingAndAssigningMakeNoTemporaryVector) {
+    Vector<double> a = make({4, 6, 8}), b = make({2, 2, 2});
+    {
+        kelo::AllocationLimit one(UINT64_MAX, 1);  // the result's own storage, and nothing else
+        Vector<double> built = (a - b) / 2.0;
+        EXPECT_EQ(contents(built), (std::vector<double>{1, 2, 3}));
+    }
+    Vector<double> grown = make({7});
+    {
+        kelo::AllocationLimit one(UINT64_MAX, 1);
+        grown = 2.0 * a + b;
+    }
+    EXPECT_EQ(contents(grown), (std::vector<double>{10, 14, 18}));
+    EXPECT_EQ(grown.capacity(), 3);
+    {
+        kelo::AllocationLimit none(UINT64_MAX, 0);  // within the storage nothing is allocated
+        grown = a - b;
+        grown += a * b;
+        grown -= 1.0 + b;
+    }
+    EXPECT_EQ(contents(grown), (std::vector<double>{7, 13, 19}));
+}
+
+TEST(VectorExpr, AFailedAssignmentLeavesTheVectorAsItWas) {
+    Vector<double> a = make({1, 2, 3}), d = make({5});
+    double* storage = d.data_;
+    kelo::AllocationLimit none(UINT64_MAX, 0);
+    try {
+        d = a * 2.0;
+        FAIL() << "no error";
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.message_, "Error en asignación de memoria: Vector con 3 elementos (24 bytes)");
+    }
+    EXPECT_EQ(d.size(), 1);
+    EXPECT_EQ(d.data_, storage);
+    EXPECT_EQ(d[0], 5.0);
 }
 
 TEST(VectorExpr, AFailedBuildIsTheVectorsAllocationError) {
