@@ -1,18 +1,227 @@
 #pragma once
 
+#include <sstream>
+#include <string>
+
+#include "kelo/analysis/ProgressCallback.h"
+#include "kelo/core/Clock.h"
+#include "kelo/core/MatrixCsr.h"
+#include "kelo/core/MatrixProf.h"
+#include "kelo/core/Vector.h"
 #include "kelo/language/FemInput.h"
 
 namespace kelo {
 
-// The finite-element model. Reading its input text (lexer, numbers, IF and FOR) is inherited from
-// FemInput; every reading of a text into the model starts from clear().
+class Element;
+class Line;
+class Material;
+class Node;
+class Point;
+class Property;
+
+// The finite-element model: its input entities (points, lines, materials, properties), the mesh made from
+// them (nodes and elements), the load-state tables, the analysis settings and the scalar results that the
+// analysis and the view leave in it. Reading its input text (lexer, numbers, IF and FOR, the title, the
+// evaluator and the located error line) is inherited from FemInput.
+//
+// Load states are numbered 0 to numStates_ - 1. State 0 is the base state: its loads, element loads and
+// imposed displacements are part of every other state and it is never solved by itself. The last
+// combinations_.rows() states are combinations; the states between are the simple states that are assembled
+// and solved. Every per-state table of points, lines, nodes and elements is indexed by this number; a row
+// that a table does not hold reads as empty.
+//
+// The model owns every object in points_, lines_, materials_, properties_, couplingPoints_, couplings_,
+// springProperties_, springLines_, nodes_ and elements_. The objects refer to one another by plain pointers.
+// The virtual operations are the hooks that a model kind overrides; the library calls them through the
+// virtual table everywhere, so an override takes effect in every step.
 class Fem : public FemInput {
 public:
-    Fem();
-    virtual ~Fem();
+    bool results_;                      // holds results worth drawing
+    bool stop_;                         // stop flag of an optimization run
+    int pointSelected_;                 // node or joint selected (-1 none)
+    int nodeSelection_[2];              // further node-selection indices
+    int elementSelection_[3];           // element-selection indices; [0] is highlighted by the view
+    bool lineSelection_;                // only lines with their own selected_ flag count
+    bool showStiffness_;                // the view draws the stiffness picture
+    bool showSection_;                  // the view draws the cross-section picture
+    void* objectSelected_;              // the object named by an error of the mesh check
+    Vector<Point*> points_;
+    Vector<Line*> lines_;
+    Vector<Material*> materials_;
+    Vector<Property*> properties_;
+    int numStates_;                     // base, simple and combination states
+    MatrixProf<double> accelerations_;  // per state: acceleration vector
+    MatrixProf<int> combinations_;      // per combination: its own state, then the states it sums
+    MatrixProf<double> combinationFactors_;  // same shape: entry k weighs the state of entry k (entry 0 unused)
+    MatrixProf<int> envelopes_;         // per envelope: the states it covers
+    Vector<bool> statesDefined_;        // the input defined state s
+    Vector<Point*> couplingPoints_;     // points made for semi-rigid bar ends
+    Vector<Line*> couplings_;           // coupling lines
+    Vector<Property*> springProperties_;  // properties of the springs of semi-rigid bar ends
+    Vector<Line*> springLines_;         // spring lines of semi-rigid bar ends
+    int progressChannel_;               // first argument of every progress report
+    int numDofs_;                       // number of equations
+    int integrationOrder_;              // 0 automatic, negative element order + 1, positive that order
+    int storage_;                       // system storage: 0 dense lower triangle, 1 band, 2 profile, 3 sparse
+    bool renumber_;                     // reverse Cuthill-McKee renumbering enabled
+    bool iterative_;                    // conjugate-gradient solver selected
+    Vector<Node*> nodes_;
+    Vector<Element*> elements_;
+    Clock clock_;
+    int stateShown_;                    // load state that the view draws
+    double amplification_;              // amplification of the deformed shape
+    bool dataError_;                    // default model shown after a data file failed to load
+    double volume_;                     // total volume of the elements
+    double mass_;                       // total mass of the elements
+    int iterations_;                    // iterations of the last iterative solve
+    double conditionNumber_;            // condition estimate of the last skyline factorisation (0 singular)
+    double maxDisplacement_;            // largest nodal displacement over the simple states
+    double maxStrain_;
+    double maxStress_;
+    bool barResults_;
+    bool showStrains_;
+    bool precise_;                      // results written with 8 significant digits instead of 4
+    bool designModel_;                  // a design-model section (points, lines) has been read
+    bool elementModel_;                 // a direct finite-element section (nodes, elements) has been read
 
-    // Empties the model: title, parameters, remembered expressions and control statements.
-    void clear();
+    Fem();
+    ~Fem() override;
+
+    // Lifecycle and bookkeeping.
+    // Empties the model back to its constructed state; storage_, iterative_, the located error line and
+    // iterations_ keep their values. The mesh goes through the virtual clearMesh.
+    virtual void clear();
+    // Deletes the input entities and empties the load-state tables; numStates_ and the mesh stay.
+    void clearCad();
+    void resetSelect(bool all);
+    void resetNodeSelect();
+    void resetElementSelect();
+    void resetLineSelect();
+    // Memory of the mesh: every node's and every element's own estimate.
+    long long bytes() const;
+    // The coordinate count of the first point; 0 without points.
+    virtual int numDimensions() const;
+    // Brings the model up to date after a parameter changed: mesh dropped, remembered expressions
+    // recomputed, every line's derived parameters.
+    void actualize();
+    // Removes coupling c: the first line end on its second point moves to its first point, and the second
+    // point and the coupling are deleted.
+    void eliminateLineCoupling(int c);
+    // The Gauss order for an element under integrationOrder_.
+    int GaussIntegrationOrder(Element* e);
+
+    // The general reader and its section readers. Each section reader returns true when `word` was its
+    // keyword and it read the section, false (having consumed nothing) otherwise.
+    virtual bool read(const char* textOrFile, bool isFile, bool check, int mode);
+    virtual bool readParameters(std::stringstream& input, std::string& word, int mode);
+    virtual bool readGeometry(std::stringstream& input, std::string& word);
+    virtual bool readMaterials(std::stringstream& input, std::string& word);
+    virtual bool readProperties(std::stringstream& input, std::string& word);
+    virtual bool readElements(std::stringstream& input, std::string& word);
+    virtual bool readMesh(std::stringstream& input, std::string& word);
+    virtual bool readDisplacements(std::stringstream& input, std::string& word);
+    virtual bool readLoads(std::stringstream& input, std::string& word);
+
+    // Analysis preparation. fem: mesh, mesh check, numbering, couplings, loads, imposed displacements, masses.
+    virtual void fem(ProgressCallback progress, bool);
+    void checkMesh(ProgressCallback progress);
+    // Numbers the nodes (renumbered when renumber_ and renumber are both set) and the degrees of freedom of
+    // the active nodes in both orders; sets numDofs_.
+    void numberDofs(ProgressCallback progress, bool renumber);
+    // Applies the couplings and closes the gaps they leave in the numbering.
+    void coupleDofs(ProgressCallback progress);
+    void calculateMass(ProgressCallback progress);
+    // Stiffness and the loads of the base and simple states of every active element.
+    virtual void calculateElements(ProgressCallback progress);
+    // Element results of every state, then the combination states of elements and nodes.
+    void calculateStress(ProgressCallback progress);
+
+    // Assembly. The lower triangle of the stiffness matrix into exactly sized compressed rows, by current or
+    // input-order equation numbers.
+    void matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback progress);
+    // Loads, imposed values and imposed flags of one simple state (base state included); the three vectors
+    // hold numDofs_ entries and are overwritten.
+    void vectorAssembly(int state, Vector<double>& loads, Vector<double>& imposed, Vector<bool>& imposedFlags,
+                        bool inputOrder);
+
+    // Meshing, loads and imposed displacements.
+    virtual void clearMesh();
+    // Builds nodes_ and elements_ from the lines, mass points, spring lines and couplings; once until
+    // clearMesh. A failure leaves no mesh and no node or element behind.
+    virtual void mesh(ProgressCallback progress);
+    // Rebuilds every node's list of elements; true when a list would overflow.
+    bool searchElementsNodes();
+    virtual void applyLoads(ProgressCallback progress);
+    virtual void imposeDisplacements(ProgressCallback progress);
+    // Greedy colouring: neighbouring nodes (and elements sharing a node) get different colours.
+    void coloringNodesElements(int& nodeColours, int& elementColours);
+    // Degrees of freedom of a node at a point, or of the nodes along a line.
+    virtual int numDofsNode(Point* p);
+    virtual int numDofsNode(Line* l, bool frame);
+
+    // Data checks and completion.
+    virtual void checkData();
+    virtual void completeData(bool);
+    // In a plane model: p is a hinged end of some frame-bar line and no frame-bar line holds it otherwise.
+    bool allLinkEnd(Point* p);
+    // Some point of the coupling is a rigid end of a frame-bar line (always in space).
+    bool anyRigidEnd(Line* coupling);
+    // In a plane model, every restraint row leaves the rotation (entry 2) free.
+    bool allFreeRotation(MatrixProf<bool>& restrained);
+    // The diagonal of the bounding box of all points.
+    double rangeMax();
+
+    // Queries.
+    bool isThereTypeElement();
+    bool isThereCoupling();
+    bool isThereMass();
+    virtual bool isThereLink();
+    bool isThereRigid();
+    bool isThereBar();
+    bool isThereSpring(bool distinct);
+    bool isThereStructural();
+    bool isThereInclined();
+    // Continuum element kinds, from the element types of the lines and elements.
+    bool isThereFinite();
+    bool isThereField();
+    bool isThereAxisymmetric();
+    bool isThereElasticity();
+    bool isThereElasticity(Point* p);
+    bool isTherePlaneStress();
+    bool isTherePlaneStrain();
+    bool isThereSolid();
+    bool isTherePunctualLoad(int line, int element, int state);
+    bool isThereUnionRigid(int line, int element);
+    // The nearest point within tolerance x scale in every coordinate, else a new point (create) or null.
+    virtual Point* pointCoordinates(Vector<double>& coordinates, double tolerance, double scale, bool create);
+    int firstFreePoint();
+    // The line with these defining points, else a new polynomial line (create) or null.
+    virtual Line* linePoints(Vector<Point*>& points, bool create);
+    int firstFreeLine();
+
+    // Geometric helpers.
+    bool intersectionPointLine(Point* p, Line* l, double& position);
+    bool intersectionLines(Line* a, Line* b, Vector<double>& point);
+    // Angle (radians from x) of the boundary's outward direction at a point or at a node.
+    double normalPoint(Point* p);
+    double normalNode(Node* n);
+    // The fixed normal (0, 0, 1), or (0, 1) for two entries.
+    void normalPoint(Point* p, Vector<double>& normal);
+    void normalLine(Line* l, Vector<double>& normal);
+    // Unit normal of a face of an 8-node hexahedron; normal holds 3 entries.
+    void normalFace(Element* e, int face, Vector<double>& normal);
+
+protected:
+    // Progress reports: a direct report, and a per-item report sent only when the hook, asked first, wants
+    // one. Texts are built only when there is a hook.
+    void report(ProgressCallback progress, const std::string& text) const;
+    static bool reportDue(ProgressCallback progress);
+
+private:
+    // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
+    void detachMesh();
+    // Deletes whatever a failed meshing left attached to points and lines, then detaches.
+    void releaseFailedMesh();
 };
 
 }  // namespace kelo

@@ -1,0 +1,250 @@
+// Questions the library asks the model: the kinds of element it holds, punctual loads on element ends,
+// frame joints, inclined supports, and points and lines found or made by coordinates or defining points.
+#include <cmath>
+
+#include "kelo/analysis/Fem.h"
+#include "kelo/elements/Element.h"
+#include "kelo/model/Line.h"
+#include "kelo/model/LinePolynomial.h"
+#include "kelo/model/Node.h"
+#include "kelo/model/Point.h"
+
+namespace kelo {
+
+namespace {
+
+bool frameType(int type) { return type >= 3 && type <= 12; }
+
+// The spring's first two points lie at one place: a rotational spring. Points of different dimension, or a
+// coordinate that does not compare, make it a translational one.
+bool rotationalSpring(const Line* line) {
+    if (line->points_.size() < 2) return false;
+    const Vector<double>& a = line->points_[0]->coordinates_;
+    const Vector<double>& b = line->points_[1]->coordinates_;
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Fem::isThereTypeElement() {
+    for (int i = 0; i < points_.size(); ++i)
+        if (points_[i]->type_ != 0) return true;
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i]->elementType_ != 0) return true;
+    return false;
+}
+
+bool Fem::isThereCoupling() { return couplingPoints_.size() > 0 || couplings_.size() > 0; }
+
+bool Fem::isThereMass() {
+    for (int i = 0; i < points_.size(); ++i)
+        if (points_[i]->type_ == 1) return true;
+    return false;
+}
+
+bool Fem::isThereLink() {
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i]->elementType_ == 2) return true;
+    return false;
+}
+
+bool Fem::isThereRigid() {
+    for (int i = 0; i < lines_.size(); ++i)
+        if (frameType(lines_[i]->elementType_)) return true;
+    return false;
+}
+
+bool Fem::isThereBar() { return isThereLink() || isThereRigid(); }
+
+bool Fem::isThereSpring(bool distinct) {
+    for (int i = 0; i < lines_.size(); ++i) {
+        if (lines_[i]->elementType_ != 13) continue;
+        if (!distinct || !rotationalSpring(lines_[i])) return true;
+    }
+    return false;
+}
+
+bool Fem::isThereStructural() {
+    for (int i = 0; i < points_.size(); ++i)
+        if (points_[i]->type_ == 1) return true;
+    if (isThereLink() || isThereRigid()) return true;
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i]->elementType_ == 13) return true;
+    return false;
+}
+
+bool Fem::isThereInclined() {
+    for (int i = 0; i < points_.size(); ++i) {
+        const MatrixProf<double>& angles = points_[i]->angles_;
+        for (int r = 0; r < angles.rows(); ++r)
+            for (int j = 0; j < angles[r].size(); ++j)
+                if (!(angles[r][j] == 0.0)) return true;
+    }
+    for (int i = 0; i < lines_.size(); ++i) {
+        const Vector<bool>& local = lines_[i]->displacementsLocal_;
+        for (int s = 0; s < local.size(); ++s)
+            if (local[s]) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Whether the model holds elements (or lines meshed into elements) of a type from low to high.
+bool holdsTypes(const Vector<Line*>& lines, const Vector<Element*>& elements, int low, int high) {
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i]->elementType_ >= low && lines[i]->elementType_ <= high) return true;
+    for (int i = 0; i < elements.size(); ++i)
+        if (elements[i]->type_ >= low && elements[i]->type_ <= high) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Fem::isThereFinite() { return holdsTypes(lines_, elements_, 14, 18); }
+
+bool Fem::isThereField() { return holdsTypes(lines_, elements_, 14, 14); }
+
+bool Fem::isThereAxisymmetric() { return holdsTypes(lines_, elements_, 17, 17); }
+
+bool Fem::isThereElasticity() { return holdsTypes(lines_, elements_, 15, 18); }
+
+bool Fem::isThereElasticity(Point* p) {
+    for (int i = 0; i < lines_.size(); ++i) {
+        const Line* line = lines_[i];
+        if (line->elementType_ < 15 || line->elementType_ > 18) continue;
+        for (int k = 0; k < line->points_.size(); ++k)
+            if (line->points_[k] == p) return true;
+    }
+    if (!p->node_) return false;
+    for (int i = 0; i < elements_.size(); ++i) {
+        const Element* e = elements_[i];
+        if (e->type_ < 15 || e->type_ > 18) continue;
+        for (int a = 0; a < e->nodes_.size(); ++a)
+            if (e->nodes_[a] == p->node_) return true;
+    }
+    return false;
+}
+
+bool Fem::isTherePlaneStress() { return holdsTypes(lines_, elements_, 15, 15); }
+
+bool Fem::isTherePlaneStrain() { return holdsTypes(lines_, elements_, 16, 16); }
+
+bool Fem::isThereSolid() { return holdsTypes(lines_, elements_, 18, 18); }
+
+bool Fem::isTherePunctualLoad(int lineIndex, int element, int state) {
+    Line* line = lines_[lineIndex];
+    Vector<int> states(1, 0);
+    if (state < numStates_ - combinations_.rows()) {
+        states.push_back(state);
+    } else {
+        for (int c = 0; c < combinations_.rows(); ++c) {
+            const Vector<int>& row = combinations_[c];
+            if (row.size() < 1 || row[0] != state) continue;
+            for (int k = 1; k < row.size(); ++k) states.push_back(row[k]);
+            break;
+        }
+    }
+    const double L = line->lengthR(1.0);
+    const Node* end = line->elements_[element]->nodes_[1];
+    for (int i = 0; i < states.size(); ++i) {
+        const int s = states[i];
+        for (const Matrix<Vector<double> >* table : {&line->loadsGlobal_, &line->loadsLocal_}) {
+            if (s < 0 || s >= table->rows()) continue;
+            const Vector<Vector<double> >& slots = (*table)[s];
+            for (int j = 0; j < slots.size() && j < 50; ++j) {
+                const Vector<double>& slot = slots[j];
+                if (slot.size() == 0) continue;
+                double x = slot[slot.size() - 1];
+                if (line->nodeR(2.0 * x / L - 1.0) == end) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Fem::isThereUnionRigid(int lineIndex, int element) {
+    const Element* e = lines_[lineIndex]->elements_[element];
+    return e->nodes_[0]->elements_.size() > 2 || e->nodes_[1]->elements_.size() > 2;
+}
+
+Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, double scale, bool create) {
+    const double reach = tolerance * scale;
+    Point* found = nullptr;
+    double best = 2147483647.0;
+    for (int i = 0; i < points_.size(); ++i) {
+        Point* p = points_[i];
+        const Vector<double>& x = p->coordinates_;
+        if (x.size() != coordinates.size()) continue;
+        bool near = true;
+        double sum = 0.0;
+        for (int j = 0; j < x.size(); ++j) {
+            double gap = x[j] - coordinates[j];
+            if (!(std::fabs(gap) < reach)) near = false;
+            sum += gap * gap;
+        }
+        if (!near) continue;
+        double distance = std::sqrt(sum);
+        if (distance < best) {
+            best = distance;
+            found = p;
+        }
+    }
+    if (found || !create) return found;
+    Point* p = new Point();
+    try {
+        p->id_ = firstFreePoint();
+        p->coordinates_ = coordinates;
+        points_.push_back(p);
+    } catch (...) {
+        delete p;
+        throw;
+    }
+    return p;
+}
+
+int Fem::firstFreePoint() {
+    int largest = 0;
+    for (int i = 0; i < points_.size(); ++i)
+        if (points_[i]->id_ > largest) largest = points_[i]->id_;
+    return largest + 1;
+}
+
+Line* Fem::linePoints(Vector<Point*>& points, bool create) {
+    const int n = points.size();
+    for (int i = 0; i < lines_.size(); ++i) {
+        Line* line = lines_[i];
+        const Vector<Point*>& own = line->points_;
+        if (own.size() != n) continue;
+        bool match = true;
+        if (n == 2) {
+            match = (points[0] == own[0] || points[0] == own[1]) && (points[1] == own[0] || points[1] == own[1]);
+        } else if (n > 2) {
+            for (int k = 0; k < n && match; ++k) match = own[k] == points[k];
+        }
+        if (match) return line;
+    }
+    if (!create) return nullptr;
+    LinePolynomial* line = new LinePolynomial();
+    try {
+        line->id_ = firstFreeLine();
+        line->points_ = points;
+        lines_.push_back(line);
+    } catch (...) {
+        delete line;
+        throw;
+    }
+    return line;
+}
+
+int Fem::firstFreeLine() {
+    int largest = 0;
+    for (int i = 0; i < lines_.size(); ++i)
+        if (lines_[i]->id_ > largest) largest = lines_[i]->id_;
+    return largest + 1;
+}
+
+}  // namespace kelo
