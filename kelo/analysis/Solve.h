@@ -1,0 +1,87 @@
+#pragma once
+
+#include "kelo/analysis/ProgressCallback.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/MatrixCsr.h"
+#include "kelo/core/Vector.h"
+
+namespace kelo {
+
+class Fem;
+
+// The equation solver of one model. solve() assembles the stiffness matrix once; then, for every simple load
+// state, it assembles the loads and prescribed values, turns the degrees of freedom of nodes with inclined
+// supports into their support directions, has the back-end solve the system with the prescribed equations
+// eliminated, computes the reactions, turns the inclined nodes back and writes displacements and reactions into
+// the nodes; at the end it forms the combination states from the simple ones.
+//
+// A back-end only copies the system into its own storage (copySystem), solves it (solver, true on failure) and
+// copies the free displacements back (readSystem).
+//
+// The rotation of one state's inclined nodes is applied to the assembled matrix and undone after that state, so
+// no state sees another state's rotation. Node blocks are read and written entry by entry; an entry that the
+// pattern does not hold reads as zero.
+class Solve {
+public:
+    Fem* model_;
+    bool symmetric_;                      // stiffnessMatrix_ holds the lower triangle only
+    MatrixCsr<double> stiffnessMatrix_;   // over every equation, prescribed ones included
+    Vector<double> forceVector_;          // loads; after the state is solved, reactions at the prescribed ones
+    Vector<double> displacementVector_;   // prescribed values on input; every displacement after the solve
+    Vector<bool> restrainedVector_;       // the prescribed equations of the current state
+
+    Solve(Fem* model, bool symmetric);
+    Solve(const Solve&) = delete;
+    Solve& operator=(const Solve&) = delete;
+    virtual ~Solve();
+
+    virtual void copySystem() = 0;
+    virtual void readSystem() = 0;
+    virtual bool solver(ProgressCallback progress, double conditionLimit) = 0;
+
+    // The whole solve; true on failure (only when throwOnError is false). Call once per object.
+    bool solve(ProgressCallback progress, bool throwOnError, double conditionLimit);
+
+    // Copy, solve and read back one state, then its reactions.
+    bool system(int state, ProgressCallback progress, bool throwOnError, double conditionLimit);
+
+    // Turn the inclined nodes of the state into (pre) and out of (post) their support directions.
+    void prerotationNodes(int state, ProgressCallback progress);
+    void postrotationNodes(int state);
+
+    // T (already sized to the node's DOF count) from a node's summed support angles; DOFs beyond the
+    // translations are left as they are.
+    void directorCosines(Vector<double>& angles, Matrix<double>& T);
+
+    // Node indices are positions in the model's node list. read: copies the block (rows of node, columns of
+    // other; sized by the caller) out of stiffnessMatrix_, false when it is not stored; !read: writes it back.
+    bool stiffnessNode(int node, int other, Matrix<double>& block, bool read);
+
+    // block := T S Tt, S the symmetric matrix of block's lower triangle (only that triangle is written when
+    // symmetric_).
+    void prepostrotation(Matrix<double>& T, Matrix<double>& block);
+    // The translational rows of block := Tt-part times them; postrotation: the translational columns :=
+    // them times the transposed Tt-part.
+    void prerotation(Matrix<double>& T, Matrix<double>& block);
+    void postrotation(Matrix<double>& T, Matrix<double>& block);
+    // v_t := T_t v_t over the translational entries; postrotation: v_t := T_t^T v_t.
+    void prerotation(Matrix<double>& T, Vector<double>& v);
+    void postrotation(Matrix<double>& T, Vector<double>& v);
+
+    // The node's translational entries of forceVector_ / displacementVector_ into v (read) or from v.
+    void loadNode(int node, Vector<double>& v, bool read);
+    void displacementNode(int node, Vector<double>& v, bool read);
+
+protected:
+    // The summed support angles of node i in the state (row 0 plus row state), and whether they incline it.
+    bool inclination(int node, int state, Vector<double>& angles);
+    // The model's dimension count (2 or 3), and the translational DOFs that a rotation T acts on.
+    int dimensions() const;
+    int translations(const Matrix<double>& T) const;
+    // The stored value of K(row, col), or null.
+    double* entry(int row, int col);
+    // Frees the storage of the matrix and the three vectors.
+    void releaseSystem();
+};
+
+}  // namespace kelo

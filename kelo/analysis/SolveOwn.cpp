@@ -1,0 +1,44 @@
+#include "kelo/analysis/SolveOwn.h"
+
+#include "kelo/analysis/Fem.h"
+
+#include <utility>
+
+namespace kelo {
+
+namespace {
+
+template <class T>
+void freeVector(Vector<T>& v) {
+    Vector<T> none;
+    std::swap(v.size_, none.size_);
+    std::swap(v.data_, none.data_);
+    std::swap(v.capacity_, none.capacity_);
+}
+
+}  // namespace
+
+SolveOwn::SolveOwn(Fem* model, bool symmetric)
+    : Solve(model, symmetric), forceCopy_(model->numDofs_), displacementCopy_(model->numDofs_) {
+    profile_.layout_ = 2;
+}
+
+SolveOwn::~SolveOwn() = default;
+
+void SolveOwn::copySystem() {
+    profile_.layout_ = model_->storage_;
+    profile_ = stiffnessMatrix_;
+    forceCopy_ = forceVector_;
+    displacementCopy_ = displacementVector_;
+}
+
+void SolveOwn::readSystem() {
+    for (int i = 0; i < displacementVector_.size(); ++i) {
+        if (!restrainedVector_[i]) displacementVector_[i] = displacementCopy_[i];
+    }
+    profile_.clear();
+    freeVector(forceCopy_);
+    freeVector(displacementCopy_);
+}
+
+}  // namespace kelo

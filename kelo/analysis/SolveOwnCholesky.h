@@ -1,0 +1,17 @@
+#pragma once
+
+#include "kelo/analysis/SolveOwn.h"
+
+namespace kelo {
+
+// The skyline Cholesky back-end: prescribed equations skipped in place, the condition estimate tested against
+// the limit (none when it is 0), progress reported row by row.
+class SolveOwnCholesky : public SolveOwn {
+public:
+    using SolveOwn::SolveOwn;
+
+    // Writes the model's conditionNumber_; true on failure.
+    bool solver(ProgressCallback progress, double conditionLimit) override;
+};
+
+}  // namespace kelo
