@@ -21,7 +21,7 @@ void useTrussVocabulary()
     if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
 }
 
-class ExpressionTest : public testing::Test {
+class ExpressionEval : public testing::Test {
 protected:
     void SetUp() override { useTrussVocabulary(); }
 
@@ -49,7 +49,7 @@ struct Thrown {
 
 }  // namespace
 
-TEST_F(ExpressionTest, PrecedenceAssociativityAndSigns)
+TEST_F(ExpressionEval, PrecedenceAssociativityAndSigns)
 {
     const Value cases[] = {
         {"2+3*4", 14},       {"2^3^2", 64},     {"-2^2", -4},       {"2*-3^2", 18},     {"-3^2", -9},
@@ -69,7 +69,7 @@ TEST_F(ExpressionTest, PrecedenceAssociativityAndSigns)
     EXPECT_TRUE(e.rememberedTexts_.empty());
 }
 
-TEST_F(ExpressionTest, FunctionsInSpanishEnglishAndWithoutAccents)
+TEST_F(ExpressionEval, FunctionsInSpanishEnglishAndWithoutAccents)
 {
     const Value cases[] = {
         {"sen()", std::sin(-1.0)}, {"abs()", 1},           {"abs(-2.5)", 2.5},      {"acos(1)", 0},
@@ -93,7 +93,7 @@ TEST_F(ExpressionTest, FunctionsInSpanishEnglishAndWithoutAccents)
     }
 }
 
-TEST_F(ExpressionTest, RedonRoundsHalvesAwayFromZeroOnBothSides)
+TEST_F(ExpressionEval, RedonRoundsHalvesAwayFromZeroOnBothSides)
 {
     const Value cases[] = {{"redon(-0.7)", -1}, {"redon(-2.5)", -3}, {"redon(-2.7)", -3}, {"redon(-2.2)", -2},
                            {"redon(-0.5)", -1}, {"redon(0.5)", 1},   {"redon(-0.2)", 0}};
@@ -106,7 +106,7 @@ TEST_F(ExpressionTest, RedonRoundsHalvesAwayFromZeroOnBothSides)
     }
 }
 
-TEST_F(ExpressionTest, SyntaxFaultsFailWithoutThrowingOrRemembering)
+TEST_F(ExpressionEval, SyntaxFaultsFailWithoutThrowingOrRemembering)
 {
     addParameter("a", 2.0, 1);
     const char* texts[] = {"2e",     ".",       "1.2.3",  "2*-(3)", "2*-x1",  "1 +2",   "",       "a(2)",
@@ -123,7 +123,7 @@ TEST_F(ExpressionTest, SyntaxFaultsFailWithoutThrowingOrRemembering)
     }
 }
 
-TEST_F(ExpressionTest, ArithmeticFaultsThrowDataErrors)
+TEST_F(ExpressionEval, ArithmeticFaultsThrowDataErrors)
 {
     const Thrown cases[] = {
         {"1/(2-2)", "Error en datos: Expresión con denominador nulo [1/(2-2)]"},
@@ -171,7 +171,7 @@ TEST_F(ExpressionTest, ArithmeticFaultsThrowDataErrors)
     EXPECT_EQ(value, -2147483648.0);
 }
 
-TEST_F(ExpressionTest, StatusAndRememberedTargets)
+TEST_F(ExpressionEval, StatusAndRememberedTargets)
 {
     addParameter("x", 0.0, 4);
     double constant = 0, named = 0, function = 0, variable = 0, dependent = 0;
@@ -193,7 +193,7 @@ TEST_F(ExpressionTest, StatusAndRememberedTargets)
     EXPECT_EQ(e.rememberedTargets_[3], &dependent);
 }
 
-TEST_F(ExpressionTest, ParameterNamedLikeAFunction)
+TEST_F(ExpressionEval, ParameterNamedLikeAFunction)
 {
     addParameter("sen", 5.0, 1);
     double value = 0.0;
@@ -204,7 +204,7 @@ TEST_F(ExpressionTest, ParameterNamedLikeAFunction)
     EXPECT_EQ(value, 0.0);
 }
 
-TEST_F(ExpressionTest, ActualizeRecomputesAndSumsSharedTargets)
+TEST_F(ExpressionEval, ActualizeRecomputesAndSumsSharedTargets)
 {
     int a = addParameter("a", 1.0, 1);
     double twice = 0.0, shared = 0.0, withVariable = 0.0;
@@ -228,7 +228,7 @@ TEST_F(ExpressionTest, ActualizeRecomputesAndSumsSharedTargets)
     EXPECT_THROW(e.actualize(nullptr, nullptr), kelo::Error);
 }
 
-TEST_F(ExpressionTest, ClearKeepsTheBuiltInNamesAndRemoveLastForgetsItsTargets)
+TEST_F(ExpressionEval, ClearKeepsTheBuiltInNamesAndRemoveLastForgetsItsTargets)
 {
     addParameter("a", 1.0, 1);
     int b = addParameter("b", 2.0, 1);
@@ -259,7 +259,7 @@ TEST_F(ExpressionTest, ClearKeepsTheBuiltInNamesAndRemoveLastForgetsItsTargets)
     EXPECT_EQ(e.symbolValues_[0], 7.0);
 }
 
-TEST_F(ExpressionTest, BuiltInNamesFollowTheVocabularyTables)
+TEST_F(ExpressionEval, BuiltInNamesFollowTheVocabularyTables)
 {
     ASSERT_EQ(e.size(), 103);
     EXPECT_EQ(e.variableCount_, 1);

@@ -69,7 +69,7 @@ struct Case {
     const char* expected;
 };
 
-class ControlTest : public testing::Test {
+class InputControl : public testing::Test {
 protected:
     void SetUp() override { useTrussVocabulary(); }
     Model f;
@@ -77,7 +77,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ControlTest, IfBlocks)
+TEST_F(InputControl, IfBlocks)
 {
     const Case cases[] = {
         // AND joins first: from left to right this would be false
@@ -112,7 +112,7 @@ TEST_F(ControlTest, IfBlocks)
     }
 }
 
-TEST_F(ControlTest, ForLoops)
+TEST_F(InputControl, ForLoops)
 {
     const Case cases[] = {
         {"FOR i = 1, 3\n i\nEND\n i", "1 2 3 4"},
@@ -138,7 +138,7 @@ TEST_F(ControlTest, ForLoops)
     }
 }
 
-TEST_F(ControlTest, Errors)
+TEST_F(InputControl, Errors)
 {
     const Case cases[] = {
         {"IF\n", "Error en datos: 'IF' sin condición definida"},
@@ -209,7 +209,7 @@ TEST_F(ControlTest, Errors)
     }
 }
 
-TEST_F(ControlTest, AFailedLoopRemovesTheNameItAdded)
+TEST_F(InputControl, AFailedLoopRemovesTheNameItAdded)
 {
     for (const char* text : {"FOR i=1,2,0", "FOR i=foo,2", "FOR i=1,2 3", "FOR sen=1,2", "FOR (i)=1,2"}) {
         SCOPED_TRACE(text);
@@ -225,7 +225,7 @@ TEST_F(ControlTest, AFailedLoopRemovesTheNameItAdded)
     EXPECT_EQ(f.expression_.size(), 104);
 }
 
-TEST_F(ControlTest, OnlyTheLoopStartStaysRemembered)
+TEST_F(InputControl, OnlyTheLoopStartStaysRemembered)
 {
     const auto& remembered = f.expression_.rememberedTexts_;
     readAll(f, "IF pi > 1 & 2 < pi\n a\nEND\nFOR i=1,pi,pi/4\nEND");
@@ -244,7 +244,7 @@ TEST_F(ControlTest, OnlyTheLoopStartStaysRemembered)
     EXPECT_EQ(n.expression_.symbolKinds_[103], 1);
 }
 
-TEST_F(ControlTest, ClearEmptiesTheControlState)
+TEST_F(InputControl, ClearEmptiesTheControlState)
 {
     EXPECT_EQ(readAll(f, "TITLE x\r\nFOR i=1,2\n IF i==1\n a\n END\nEND"), "TITLE x a");
     f.errorStart_ = 5;
@@ -263,7 +263,7 @@ TEST_F(ControlTest, ClearEmptiesTheControlState)
     EXPECT_EQ(readAll(f, "FOR i=1,2\n IF i==1\n a\n END\nEND"), "a");
 }
 
-TEST_F(ControlTest, DeepNestingDoesNotExhaustTheStack)
+TEST_F(InputControl, DeepNestingDoesNotExhaustTheStack)
 {
     // Every ELSE below skips the rest of the text, and each holds the next IF: the skips nest 5000 deep.
     // Read on a thread with a small stack, which nesting by recursion would overrun.

@@ -21,7 +21,7 @@ void useTrussVocabulary()
     if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
 }
 
-class LexerTest : public testing::Test {
+class InputLexer : public testing::Test {
 protected:
     void SetUp() override { useTrussVocabulary(); }
 
@@ -85,7 +85,7 @@ struct Kind {
 
 }  // namespace
 
-TEST_F(LexerTest, TokenKinds)
+TEST_F(InputLexer, TokenKinds)
 {
     addParameter("a", 1.0);
     addParameter("NO", 2.0);  // a parameter named like a keyword is a parameter
@@ -107,7 +107,7 @@ TEST_F(LexerTest, TokenKinds)
     }
 }
 
-TEST_F(LexerTest, ReadingAMixedLine)
+TEST_F(InputLexer, ReadingAMixedLine)
 {
     std::stringstream& s = text("PUNTOS 1 -2 x1 carga_1 LIBRE , : * sen(1)\r\n$ note\r\n  a:b # PUNTOS");
     std::vector<int> kinds;
@@ -124,7 +124,7 @@ TEST_F(LexerTest, ReadingAMixedLine)
     EXPECT_TRUE(f.endFile(s));
 }
 
-TEST_F(LexerTest, ReadNextLeavesTheWordUnreadWhenAskedBack)
+TEST_F(InputLexer, ReadNextLeavesTheWordUnreadWhenAskedBack)
 {
     std::stringstream& s = text("   ABC DEF");
     std::string word;
@@ -143,7 +143,7 @@ TEST_F(LexerTest, ReadNextLeavesTheWordUnreadWhenAskedBack)
     EXPECT_EQ(rest(), "$x");
 }
 
-TEST_F(LexerTest, WordsOverTheLimitAreRefused)
+TEST_F(InputLexer, WordsOverTheLimitAreRefused)
 {
     std::string longest(255, 'a');
     std::string word;
@@ -160,7 +160,7 @@ TEST_F(LexerTest, WordsOverTheLimitAreRefused)
     EXPECT_EQ(errorOf([&] { f.pointNext(f.input_, false); }).substr(0, 29), "Error en datos: Instrucción [");
 }
 
-TEST_F(LexerTest, PlainExtractionOfNumbers)
+TEST_F(InputLexer, PlainExtractionOfNumbers)
 {
     std::stringstream& s = text("  42\r\n 3.5 1e3 x");
     int n = 0;
@@ -180,7 +180,7 @@ TEST_F(LexerTest, PlainExtractionOfNumbers)
     EXPECT_EQ(errorOf([&] { f.readNext(f.input_, d); }), "Error en datos: Número incorrecto []");
 }
 
-TEST_F(LexerTest, ReadFile)
+TEST_F(InputLexer, ReadFile)
 {
     TempFiles files;
     std::string text = "kept|";
@@ -205,7 +205,7 @@ TEST_F(LexerTest, ReadFile)
     EXPECT_EQ(text, "unchanged");
 }
 
-TEST_F(LexerTest, ReadFileLimitNamesTheFile)
+TEST_F(InputLexer, ReadFileLimitNamesTheFile)
 {
     TempFiles files;
     std::string text;
@@ -226,7 +226,7 @@ TEST_F(LexerTest, ReadFileLimitNamesTheFile)
     EXPECT_FALSE(FemInput::readFile(files.write("lf.txt", "12345678\n").c_str(), text, 10));
 }
 
-TEST_F(LexerTest, Title)
+TEST_F(InputLexer, Title)
 {
     const char* keywords[] = {"TÍTULO", "titulo", "TITLE", "tit", "Título"};
     for (const char* keyword : keywords) {
@@ -258,7 +258,7 @@ TEST_F(LexerTest, Title)
     EXPECT_EQ(errorOf([&] { f.readTitle(f.input_, "TITLE"); }), "Error en datos: Título con tamaño demasiado grande");
 }
 
-TEST_F(LexerTest, LineAndFileEnds)
+TEST_F(InputLexer, LineAndFileEnds)
 {
     EXPECT_TRUE(f.endLine(text("  $ comment")));
     EXPECT_TRUE(f.endLine(text("\t# 5")));
@@ -278,7 +278,7 @@ TEST_F(LexerTest, LineAndFileEnds)
               "Error en datos: Instrucción [END] con expresión posterior [x]");
 }
 
-TEST_F(LexerTest, PositionError)
+TEST_F(InputLexer, PositionError)
 {
     const std::string t = "L1\r\nLINE2 abc\r\nL3";
     std::string word;
@@ -314,7 +314,7 @@ TEST_F(LexerTest, PositionError)
     EXPECT_EQ(f.errorLength_, 0);
 }
 
-TEST_F(LexerTest, ConstructionAndClear)
+TEST_F(InputLexer, ConstructionAndClear)
 {
     EXPECT_EQ(f.errorStart_, -1);
     EXPECT_EQ(f.errorLength_, 0);

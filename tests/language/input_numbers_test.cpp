@@ -19,7 +19,7 @@ void useTrussVocabulary()
     if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
 }
 
-class NumbersTest : public testing::Test {
+class InputNumbers : public testing::Test {
 protected:
     void SetUp() override { useTrussVocabulary(); }
 
@@ -84,7 +84,7 @@ struct Diagnostic {
 
 }  // namespace
 
-TEST_F(NumbersTest, ReadNumberCutsTheWordAndEvaluates)
+TEST_F(InputNumbers, ReadNumberCutsTheWordAndEvaluates)
 {
     addParameter("a", 3.0);
     const Read cases[] = {
@@ -115,14 +115,14 @@ TEST_F(NumbersTest, ReadNumberCutsTheWordAndEvaluates)
     }
 }
 
-TEST_F(NumbersTest, ReadNumberRunsControlStatementsWhenAsked)
+TEST_F(InputNumbers, ReadNumberRunsControlStatementsWhenAsked)
 {
     double value = 0.0;
     EXPECT_EQ(f.readNumber(text("IF 1 == 2\r\n 5\r\nELSE\r\n 6\r\nEND"), value, word, true, true, false), 1);
     EXPECT_EQ(value, 6.0);
 }
 
-TEST_F(NumbersTest, IntAndBoolForms)
+TEST_F(InputNumbers, IntAndBoolForms)
 {
     struct IntCase {
         const char* text;
@@ -152,7 +152,7 @@ TEST_F(NumbersTest, IntAndBoolForms)
     EXPECT_TRUE(f.expression_.rememberedTexts_.empty());
 }
 
-TEST_F(NumbersTest, PlainExtractionNeedsANumber)
+TEST_F(InputNumbers, PlainExtractionNeedsANumber)
 {
     double value = -1.0;
     EXPECT_EQ(f.readNumber(text(" \r\n 12.5e1 x"), value, word, true, false, false), 1);
@@ -171,7 +171,7 @@ TEST_F(NumbersTest, PlainExtractionNeedsANumber)
     EXPECT_EQ(n, -5);
 }
 
-TEST_F(NumbersTest, CheckExpressionDiagnostics)
+TEST_F(InputNumbers, CheckExpressionDiagnostics)
 {
     const Diagnostic withoutParameters[] = {
         {"a+*b", " con parámetro inexistente [a]", true},
@@ -208,7 +208,7 @@ TEST_F(NumbersTest, CheckExpressionDiagnostics)
     EXPECT_EQ(w, " incorrectas [a+1]");
 }
 
-TEST_F(NumbersTest, Lists)
+TEST_F(InputNumbers, Lists)
 {
     EXPECT_EQ(list("1:5,7"), (std::vector<double>{1, 2, 3, 4, 5, 7}));
     EXPECT_EQ(list("10:1:-3"), (std::vector<double>{10, 7, 4, 1}));
@@ -241,7 +241,7 @@ TEST_F(NumbersTest, Lists)
     EXPECT_EQ(values[2], 2.0);
 }
 
-TEST_F(NumbersTest, ListFaults)
+TEST_F(InputNumbers, ListFaults)
 {
     struct Fault {
         const char* text;
@@ -262,7 +262,7 @@ TEST_F(NumbersTest, ListFaults)
               "Error en datos: Vector (:1-1] con incremento nulo");
 }
 
-TEST_F(NumbersTest, ListsAreCapped)
+TEST_F(InputNumbers, ListsAreCapped)
 {
     kelo::Vector<double> values;
     EXPECT_EQ(errorOf([&] { f.readLinespace(text("1:10000001"), values, word); }),
@@ -277,7 +277,7 @@ TEST_F(NumbersTest, ListsAreCapped)
     EXPECT_EQ(values.size(), 10000000);
 }
 
-TEST_F(NumbersTest, IdentifierLists)
+TEST_F(InputNumbers, IdentifierLists)
 {
     kelo::Vector<int> ids;
     bool all = true;

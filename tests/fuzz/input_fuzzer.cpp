@@ -1,0 +1,177 @@
+// Feeds arbitrary bytes to the reader of an input text: tokens, numbers and expressions, number lists,
+// titles, and the IF and FOR statements that run while the text is read. Data errors (kelo::Error) are the
+// expected outcome of bad input; anything else (a crash, a sanitizer report, another exception, a hang) is
+// a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "kelo/core/Error.h"
+#include "kelo/core/Vector.h"
+#include "kelo/language/FemInput.h"
+#include "kelo/language/LanguageQor.h"
+
+namespace {
+
+using kelo::FemInput;
+
+struct OutOfBudget {};
+
+// The text of one input, read through a buffer that counts every byte taken and every move, and gives up
+// past a budget: a text may rightly ask for long loops, and the fuzzer is after faults, not long work.
+class BudgetText : public std::streambuf {
+public:
+    BudgetText(const std::string& text, long budget) : text_(text), budget_(budget) {}
+
+    void spend(long amount)
+    {
+        budget_ -= amount;
+        if (budget_ < 0) throw OutOfBudget();
+    }
+    void unlimited() { budget_ = 1L << 60; }
+
+protected:
+    int_type underflow() override
+    {
+        return position_ < text_.size() ? traits_type::to_int_type(text_[position_]) : traits_type::eof();
+    }
+    int_type uflow() override
+    {
+        spend(1);
+        int_type c = underflow();
+        if (c != traits_type::eof()) ++position_;
+        return c;
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) override
+    {
+        off_type base = from == std::ios_base::beg   ? 0
+                        : from == std::ios_base::cur ? off_type(position_)
+                                                     : off_type(text_.size());
+        off_type target = base + offset;
+        if (target < 0 || target > off_type(text_.size())) return pos_type(off_type(-1));
+        if (target != off_type(position_)) spend(1);
+        position_ = std::size_t(target);
+        return pos_type(target);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode mode) override
+    {
+        return seekoff(off_type(position), std::ios_base::beg, mode);
+    }
+
+private:
+    const std::string& text_;
+    std::size_t position_ = 0;
+    long budget_;
+};
+
+class Reader : public FemInput {
+public:
+    using FemInput::clearInput;
+};
+
+const char* const adjective = "no v\xE1lido";
+
+// Reads the whole text the way the section readers do, varying the read at each token.
+void readText(Reader& reader, BudgetText& text)
+{
+    std::stringstream& s = reader.input_;
+    std::deque<double> values;  // values read stay at their addresses: remembered expressions point here
+    std::string word;
+    for (unsigned turn = 0;; ++turn) {
+        int kind = reader.pointNext(s, true);
+        if (kind == FemInput::tokenEnd) break;
+        if (kind & (FemInput::tokenNumber | FemInput::tokenExpression | FemInput::tokenIdentifier)) {
+            int status = 0;
+            switch (turn % 6) {
+            case 0:
+                values.emplace_back();
+                status = reader.readNumber(s, values.back(), word, true, true, false);
+                break;
+            case 1: {
+                int n = 0;
+                status = reader.readNumber(s, n, word, true, true, turn % 4 == 1);
+                break;
+            }
+            case 2: {
+                bool flag = false;
+                status = reader.readNumber(s, flag, word, false, true, true);
+                break;
+            }
+            case 3: {
+                kelo::Vector<double> list;
+                if (reader.readLinespace(s, list, word)) status = FemInput::readFailed;
+                text.spend(list.size());
+                break;
+            }
+            case 4:
+                values.emplace_back();
+                status = reader.readNumber(s, values.back(), word, true, false, false);
+                break;
+            default: {
+                int command = 0;
+                reader.readNext(s, word, true);
+                reader.nextParameter(s);
+                reader.nextCommand(s, command);
+                reader.nextIdentifying(s);
+                reader.readNext(s, word, false);
+                if (turn % 12 == 5)
+                    reader.checkEndLine(s, word);
+                else
+                    reader.endLine(s);
+                break;
+            }
+            }
+            if (status == FemInput::readFailed) reader.checkExpression(word, adjective);
+        } else if (kind == FemInput::tokenSubcommand) {
+            kelo::Vector<int> list;
+            bool all = false;
+            if (reader.readLinespace(s, list, word, all)) reader.checkExpression(word, adjective);
+            text.spend(list.size());
+        } else if (kind == FemInput::tokenCommand) {
+            reader.readNext(s, word, false);
+            if (!reader.readTitle(s, word)) reader.endLine(s);
+        } else if (kind == FemInput::tokenOther && turn % 7 == 0) {
+            int n = 0;
+            reader.readNext(s, n);
+        } else {
+            reader.readNext(s, word, false);
+            if (word.empty()) break;
+        }
+    }
+    // A statement left open is reported at the end of the text, as the readers do.
+    for (int k = 0; k < reader.ifOpen_.size(); ++k)
+        if (reader.ifOpen_[k] || reader.ifElse_[k]) throw kelo::Error("Error en datos: 'IF' sin 'END'", 3);
+    for (int k = 0; k < reader.forOpen_.size(); ++k)
+        if (reader.forOpen_[k]) throw kelo::Error("Error en datos: 'FOR' sin 'END'", 3);
+    reader.endFile(s);
+    reader.expression_.actualize(FemInput::results, &reader);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool vocabulary = (kelo::LanguageQor::initialize(), true);
+    (void)vocabulary;
+
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    BudgetText text(bytes, 300000);
+    Reader reader;
+    std::ios& stream = reader.input_;
+    std::streambuf* own = stream.rdbuf(&text);
+    try {
+        readText(reader, text);
+    } catch (const kelo::Error&) {
+        text.unlimited();
+        reader.positionError(0);
+        reader.positionError(-1);
+    } catch (const OutOfBudget&) {
+    }
+    stream.rdbuf(own);
+    reader.clearInput();
+    return 0;
+}
