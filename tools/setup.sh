@@ -9,7 +9,7 @@ packages=(
   libglpk-dev liblbfgsb-dev libeigen3-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core
-  clang
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
