@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/FemLineKinds.h"
 #include "kelo/core/Error.h"
 #include "kelo/elements/ElementMatrixBar.h"
 #include "kelo/elements/ElementMatrixMass.h"
@@ -404,18 +405,6 @@ bool holds(const Line* line, const Point* p) {
     return false;
 }
 
-// The spring's first two points lie at one place (a rotational spring); points of different dimension
-// are not comparable.
-bool rotationalSpring(const Line* line) {
-    if (line->points_.size() < 2) return false;
-    const Vector<double>& a = line->points_[0]->coordinates_;
-    const Vector<double>& b = line->points_[1]->coordinates_;
-    if (a.size() != b.size()) return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 int Fem::numDofsNode(Point* p) {
@@ -425,7 +414,7 @@ int Fem::numDofsNode(Point* p) {
     for (int i = 0; i < lines_.size(); ++i)
         if (frameType(lines_[i]->elementType_) && holds(lines_[i], p)) return frame;
     for (int i = 0; i < lines_.size(); ++i)
-        if (lines_[i]->elementType_ == 13 && holds(lines_[i], p) && rotationalSpring(lines_[i])) return frame;
+        if (lines_[i]->elementType_ == 13 && holds(lines_[i], p) && detail::rotationalSpring(lines_[i])) return frame;
     for (int i = 0; i < couplingPoints_.size(); ++i)
         if (couplingPoints_[i]->id_ == p->id_) return frame;
     for (int i = 0; i < springLines_.size(); ++i) {
@@ -435,7 +424,7 @@ int Fem::numDofsNode(Point* p) {
     for (int i = 0; i < lines_.size(); ++i) {
         const Line* line = lines_[i];
         if (!holds(line, p)) continue;
-        if (line->elementType_ == 2 || (line->elementType_ == 13 && !rotationalSpring(line))) return coordinates;
+        if (line->elementType_ == 2 || (line->elementType_ == 13 && !detail::rotationalSpring(line))) return coordinates;
     }
     return p->type_ == 1 ? coordinates : 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/FemLineKinds.h"
 #include "kelo/elements/Element.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/LinePolynomial.h"
@@ -14,18 +15,6 @@ namespace kelo {
 namespace {
 
 bool frameType(int type) { return type >= 3 && type <= 12; }
-
-// The spring's first two points lie at one place: a rotational spring. Points of different dimension, or a
-// coordinate that does not compare, make it a translational one.
-bool rotationalSpring(const Line* line) {
-    if (line->points_.size() < 2) return false;
-    const Vector<double>& a = line->points_[0]->coordinates_;
-    const Vector<double>& b = line->points_[1]->coordinates_;
-    if (a.size() != b.size()) return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (!(a[i] == b[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -62,7 +51,7 @@ bool Fem::isThereBar() { return isThereLink() || isThereRigid(); }
 bool Fem::isThereSpring(bool distinct) {
     for (int i = 0; i < lines_.size(); ++i) {
         if (lines_[i]->elementType_ != 13) continue;
-        if (!distinct || !rotationalSpring(lines_[i])) return true;
+        if (!distinct || !detail::rotationalSpring(lines_[i])) return true;
     }
     return false;
 }
