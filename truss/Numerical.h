@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kelo/core/Matrix1.h"
+#include "kelo/core/Vector.h"
+#include "truss/Dfpmin.h"
+
+namespace kelo {
+
+// The numerical services the optimization calls: the linear-programme solver (GLPK), the bounded
+// quasi-Newton minimiser and the inverse of a dense matrix. Static operations only.
+class Numerical {
+public:
+    // Does nothing; kept for the callers that announce a debugging flag.
+    static void initialize(bool) {}
+
+    // Minimises a linear programme with GLPK. In: the constraint entries (values, 1-based rows, 1-based
+    // columns), row lower and upper bounds, objective coefficients, row types (0 fixed, 1 upper only, 2 lower
+    // only, 3 both, other free), column lower and upper bounds (the kind of each column follows from its
+    // bounds: equal bounds fix it, +2147483647.0 as lower and -2147483647.0 as upper mean none). Out: the
+    // objective value, the primal value of each column and the dual value of each row. The column count is
+    // the size of the primal vector, the row count that of the dual vector, the entry count that of the
+    // entry-row vector. Returns true on failure: a solver error, or a programme without columns or rows, or a
+    // solution that is not optimal (infeasible, unbounded), whose values mean nothing.
+    static bool simplex(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
+                        const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
+                        const Vector<int>& rowTypes, const Vector<double>& columnLower,
+                        const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
+                        Vector<double>& duals);
+
+    // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
+    // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,
+    // f its value); a negative f tells that the L-BFGS-B restart produced the result.
+    static bool minimize(const Dfpmin::Callback& objective, const Dfpmin::Callback& gradient,
+                         const Vector<double>& start, const Vector<double>& lower, const Vector<double>& upper,
+                         Vector<double>& x, double& f);
+
+    // result = inverse of a copy of a (a and result may be the same matrix). True when the inverse does not
+    // exist: its first entry is then the marker 2147483647.0, as every entry is.
+    static bool inverse(Matrix1<double>& a, Matrix1<double>& result);
+
+    // The gradient tolerance of minimize: the cube root of the machine epsilon divided by 100.
+    static constexpr double GRADIENT_TOLERANCE = 6.055454452393342e-08;
+
+    Numerical() = delete;
+};
+
+}  // namespace kelo
