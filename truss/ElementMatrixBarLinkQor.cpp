@@ -1,0 +1,56 @@
+#include "truss/ElementMatrixBarLinkQor.h"
+
+#include <cmath>
+
+#include "truss/MaterialQor.h"
+
+namespace kelo {
+
+ElementMatrixBarLinkQor::ElementMatrixBarLinkQor(int dimensions, int loadStates)
+    : ElementMatrixBarLink(dimensions, loadStates, 5), activeIndex_(-1) {
+    // Results of the base and the truss load state: zero force and stress until an analysis writes them.
+    strains_.resize(2);
+    strains_[1].resize(2, 2, 0.0);
+    stresses_.resize(2);
+    stresses_[1].resize(2, 2, 0.0);
+    equivalentStresses_.resize(2);
+    equivalentStresses_[1].resize(2, 0.0);
+}
+
+ElementMatrixBarLinkQor::ElementMatrixBarLinkQor(const ElementMatrixBarLinkQor& other)
+    : ElementMatrixBarLink(other), activeIndex_(other.activeIndex_) {}
+
+ElementMatrixBarLinkQor& ElementMatrixBarLinkQor::operator=(const ElementMatrixBarLinkQor& other) {
+    ElementMatrixBarLink::operator=(other);
+    activeIndex_ = other.activeIndex_;
+    return *this;
+}
+
+ElementMatrixBarLinkQor::~ElementMatrixBarLinkQor() = default;
+
+void ElementMatrixBarLinkQor::calculateMass() {
+    if (!active_) {
+        volume_ = 0.0;
+        mass_ = 0.0;
+        return;
+    }
+    volume_ = values_[0] * length_;
+    if (!material_) {
+        mass_ = 0.0;
+        return;
+    }
+    bool compressed = false;
+    if (stresses_.size() > 1 && stresses_[1].rows() >= 2 && stresses_[1].cols() >= 1) {
+        const double n = stresses_[1][1][0];
+        compressed = n < 0.0 || std::isnan(n);
+    }
+    const MaterialQor* truss = dynamic_cast<const MaterialQor*>(material_);
+    mass_ = volume_ * (compressed && truss ? truss->densityCompression_ : material_->density_);
+}
+
+bool ElementMatrixBarLinkQor::fullMatricesLocal(bool, bool geometryOnly) {
+    fullMatrices(geometryOnly);
+    return length_ == 1e-12;
+}
+
+}  // namespace kelo

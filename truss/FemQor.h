@@ -1,0 +1,245 @@
+#pragma once
+
+#include <cstddef>
+#include <sstream>
+#include <string>
+
+#include "kelo/analysis/Fem.h"
+#include "kelo/core/Matrix.h"
+#include "kelo/core/MatrixProf.h"
+#include "kelo/core/Vector.h"
+
+namespace kelo {
+
+class ElementMatrixBarLinkQor;
+class MaterialQor;
+class NodeQor;
+class PointQor;
+
+// The model of the truss program: a finite-element model whose input joints are joined pairwise by candidate
+// pin-jointed bars (the ground structure), with the optimization settings read from the data text, the design
+// domain, the flags that the main window and the optimization share, the status text of a run, two saved
+// topologies and the history of up to 1000 stored iterations.
+//
+// Load state 1 is the truss load case; state 0 is the library's base state. The joints, points, material and
+// bars in the base lists are NodeQor, PointQor, MaterialQor and ElementMatrixBarLinkQor objects.
+//
+// Symmetry words: symmetryX_ holds the lines x = const (bits 1 and 2 symmetry about x = borderLower_[0] and
+// x = borderUpper_[0], 0x10 and 0x20 antisymmetry about them); symmetryY_ the lines y = const (4, 8, 0x40,
+// 0x80). The data text names a line by the axis it runs along as well: the token "Y" is the line x = lower
+// limit (symmetryX_ bit 1) and "X" the line y = lower limit (symmetryY_ bit 4).
+class FemQor : public Fem {
+public:
+    static constexpr int historySize_ = 1000;  // states the history holds
+    static constexpr int statusSize_ = 268;    // bytes of statusText_, its terminating zero included
+
+    // ---- Settings read from the data text ----
+    int nodeElementKind_;            // 2: pin-jointed bars join the joints pairwise; 0 none
+    int method_;                     // optimization method: 0 none, 1 compliance
+    bool constraintsGiven_;          // a constraints section was read
+    Vector<double> borderLower_;     // per direction: lower limit for new joints; -2147483647.0 none
+    Vector<double> borderUpper_;     // per direction: upper limit; 2147483647.0 none
+    Vector<bool> borderGiven_;       // per direction: a limit was given
+    int iterationLimit_;             // iterations of a run
+    double distance_;                // relative position of candidate joints on bars
+    double distance2_;               // second distance
+    int crossings_;                  // allowed crossings of a candidate bar; -1 unlimited
+    int redundancy_;                 // allowed degree of static indeterminacy; -1 unlimited
+    int geometryIterations_;         // first iterations whose topology change is a geometry pass
+    int topologyIterations_;         // iterations whose candidate only completes the ground structure
+    bool oppositeTopology_;          // opposite-topology retry of the candidate search
+    int symmetryX_;                  // symmetry bits of the lines x = const (see above)
+    int symmetryY_;                  // symmetry bits of the lines y = const
+    int bucklingSizing_;             // non-zero: compressed bars are also sized against buckling
+    int reportDoubling_;             // not -1: the iteration report doubles the objective of its row
+    bool debugGeometry_;             // geometry retries report their status
+    bool singleStep_;                // stop after the current iteration
+    bool stepTrace1_;                // the topology step pauses at its check points (with stepTrace2_)
+    bool stepTrace2_;
+    bool barKindsLined_;             // view: bars of other drawing kinds as thick dashed lines
+    bool wireframe_;                 // view: supports and loads by the library, bars as lines
+    bool inactiveJointsShown_;       // view: inactive joints drawn too
+    int gridShown_;                  // view: draw the domain grid
+    double slopeRule_;               // selector of the slope rule of candidate joints
+    bool crossingsPreferred_;        // candidates at bar crossings only, when there are some
+    bool geometryModification_;      // every topology modification is a geometry pass
+    bool divideBars_;                // the simplification may split bars on the border lines
+    bool collapseJoints_;            // the simplification and stabilisation may merge close joints
+    int timeScale_;                  // percentage applied to stored times in the results file
+    Matrix<double> domain_;          // design domain: 4 x 2 corners counter-clockwise from the lower left
+
+    // ---- Saved topologies: row k of each is slot k (copies owned here) ----
+    MatrixProf<Node*> savedNodes_;
+    MatrixProf<Element*> savedElements_;
+
+    // ---- Data text, degrees of freedom, box ----
+    std::string text_;               // the text the model was built from; heads every results file
+    int freeDofs_;                   // free degrees of freedom of the active joints (state 1)
+    int totalDofs_;                  // all degrees of freedom of the active joints
+    Vector<double> boxMin_;          // per direction: smallest coordinate (or the border's lower limit)
+    Vector<double> boxMax_;          // per direction: largest coordinate (or the border's upper limit)
+    Vector<double> boxCentre_;
+    Vector<double> boxSize_;
+    double boxExtent_;               // largest component of boxSize_: the scale of relative tolerances
+
+    // ---- Run flags and status ----
+    bool started_;                   // a run has started on this model
+    bool finished_;                  // the run reached its iteration limit
+    bool stopped_;                   // no run is executing
+    bool failed_;                    // the last step found the topology unusable
+    char statusText_[statusSize_];   // status shown by the window; written through setStatusText
+
+    // ---- Sizing and drawing limits ----
+    double minimumArea_;             // lower bound of areas sized from forces
+    double minimumAreaGeometry_;     // lower bound of areas sized in the geometry phase (when positive)
+    double drawAreaMin_;             // the view skips bars and joints below this area
+    double maximumLength_;           // the overlap clean-up switches off longer bars
+    double activeAreaMin_;           // smallest area of the active bars, 0 when none
+    double activeAreaMax_;           // largest area of the active bars
+    double forceMax_;                // largest absolute axial force of the active bars in state 1
+    bool jointsShown_;               // view: every joint, else only supported or loaded ones
+    double drawScale_;               // view: area-to-radius scale
+    int gradientCheck_;              // non-zero: the geometry gradient is checked by finite differences
+    int gridX_;                      // grid divisions along x (set by the window)
+    int gridY_;                      // grid divisions along y
+
+    // ---- Iteration history ----
+    int iterationShown_;             // state shown, -1 none
+    int iterationsStored_;           // states stored, at most historySize_
+    int historyCounts_[3][historySize_];      // [0] iteration, [1] joints, [2] bars
+    double historyValues_[4][historySize_];   // [0] time (s), [1] mass, [2] smallest, [3] largest area
+    int historyJointCount_[historySize_];     // joint rows filled for the state
+    int historyBarCount_[historySize_];       // bar rows filled for the state
+    Vector<int> historyJoints_[historySize_];           // joint numbers
+    Matrix<double> historyCoordinates_[historySize_];   // one row per joint, one column per dimension
+    Matrix<int> historyBars_[historySize_];             // joint numbers of the two ends of each bar
+    Vector<double> historyAreas_[historySize_];
+    Vector<double> historyStresses_[historySize_];      // state-1 stress; 2147483647.0 when a file gave none
+
+    // ---- Lifecycle ----
+    FemQor();
+    ~FemQor() override;
+    FemQor(const FemQor&) = delete;
+    FemQor& operator=(const FemQor&) = delete;
+
+    // Back to an empty model with the settings' defaults; the border vectors, text_, the box and the history
+    // contents stay (iterationsStored_ 0, iterationShown_ -1). Saved topologies are deleted.
+    void clear() override;
+    // The coordinate count of the first point, 2 without points.
+    int numDimensions() const override;
+    int numDimensionsDomain() const { return numDimensions(); }
+    // Writes the status text the window shows, printf-style, cut to the room of statusText_.
+    void setStatusText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // ---- Reading the data text ----
+    // Reads a data text, or with `isFile` the file of that name: a results file whose head must equal text_
+    // and whose stored states fill the history. True only when the file cannot be opened; every other failure
+    // is a thrown Error. With `check`, checkData and completeData(true) follow.
+    bool read(const char* textOrFile, bool isFile, bool check, int mode) override;
+    bool readParameters(std::stringstream& input, std::string& word, int mode) override;
+    bool readGeometry(std::stringstream& input, std::string& word) override;
+    bool readMaterials(std::stringstream& input, std::string& word) override;
+    bool readProperties(std::stringstream& input, std::string& word) override;
+    bool readElements(std::stringstream& input, std::string& word) override;
+    bool readMesh(std::stringstream& input, std::string& word) override;
+    bool readDisplacements(std::stringstream& input, std::string& word) override;
+    bool readLoads(std::stringstream& input, std::string& word) override;
+    // The optimization settings and the stored states of a results file; `stopReading` asks the model reader
+    // to stop (a state beyond the iteration limit).
+    bool readOptimization(std::stringstream& input, std::string& word, bool& stopReading);
+    void checkData() override;
+    // Densities of 0 become 1e-12, every property gets exactly five values (the fifth, the wall ratio of the
+    // equivalent tube, derived from the second), and with a method the border vectors are sized and the
+    // design domain is built from them, the points and the points' limits.
+    void completeData(bool) override;
+    // What a run needs of the data before its first linear program: the ground structure's material (the
+    // first) with a Young's modulus, both densities and both allowable stresses given and the stresses
+    // positive. A kind-3 data error naming the material otherwise. The optimization calls it when a run starts.
+    void checkOptimizationData();
+
+    // ---- Results file ----
+    // text_, CR LF, then every stored state; the state part in the current language. A file that cannot be
+    // created or written is a kind-3 error.
+    void saveResultsFile(const char* name, bool tabular);
+
+    // ---- Ground structure: meshing, loads, supports ----
+    void fem(ProgressCallback progress, bool) override;
+    void mesh(ProgressCallback progress) override;
+    void clearMesh() override;
+    void applyLoads(ProgressCallback progress) override;
+    void imposeDisplacements(ProgressCallback progress) override;
+    bool isThereLink() override;
+    int numDofsNode(Point* p) override;
+    int numDofsNode(Line* l, bool frame) override;
+    // A new candidate bar between two joints into `slot`, with the first material and property.
+    void addElementLinkQor(Element*& slot, Node* first, Node* second);
+    // Switches off, at every joint, the longer of two bars that leave it in the same direction, and the bars
+    // longer than maximumLength_; then deletes what is switched off.
+    void EliminarElementosSuperpuestos();
+    void EliminarElementosProhibidos() {}
+    // freeDofs_ and totalDofs_ of the active joints for a load state.
+    void GradosLibertad(int state);
+    // Appends a joint (base number `number` when not negative) with the symmetry restraints of its place.
+    NodeQor* addNodeQor(int number, int jointNumber, const Vector<double>& coordinates);
+    // Unchecked accessors of joints and bars in the truss load state.
+    Vector<double>& coordinatesNode(Node* n);
+    Vector<bool>& imposedNode(Node* n);
+    Vector<double>& loadNode(Node* n);
+    double& lengthElement(Element* e);
+    Vector<double>& rotationElement(Element* e);
+    // Hooks of coordinate transformations; the truss model works in global axes only.
+    void copyCadGlobals() {}
+    void copyFemLocals() {}
+    void transformCadGlobals(Point*) {}
+    void transformFemGlobals(Node*) {}
+    void copyCadLocals() {}
+    void rotateCadGlobals(Point*) {}
+    void rotateFemGlobals(Node*) {}
+    void normalGlobals(Vector<double>&, Vector<double>&, Matrix<double>&) {}
+
+    // ---- Symmetry restraints and deletions ----
+    // -1 on no symmetry line (or every component restrained or loaded), 0 on an x-line, 1 on a y-line, 2 both.
+    int nodeAxeSymmetry(Node* n);
+    // Sets the state-1 restraints that the symmetry lines through the joint demand (never clears one).
+    void imposeSymmetryNode(Node* n);
+    // Deletes the inactive joints (with `all` false, those with a state-1 restraint stay).
+    void EliminarNodosInactivos(bool all);
+    void EliminarElementosInactivos();
+    void AnularElementoEliminado(Element* e);
+    void EliminarNodosElementosInactivos(bool all);
+
+    // ---- Saved topologies ----
+    void saveTopology(int slot);
+    // Makes the joints and bars equal to the slot again; every point, line and bar refers to the restored
+    // joint that stands for its joint at save time. A slot never saved empties the model's joints and bars.
+    void resumeTopology(int slot);
+
+private:
+    // Reading helpers.
+    bool readPointValues(std::stringstream& input, const std::string& word, bool supports);
+    bool readConstraints(std::stringstream& input);
+    bool readSymmetry(std::stringstream& input, const std::string& keyword);
+    bool readStateLine(std::stringstream& input, bool& stopReading);
+    bool readStateJoints(std::stringstream& input, const std::string& keyword);
+    bool readStateBars(std::stringstream& input, const std::string& keyword);
+    void readStateInteger(std::stringstream& input, int& value);
+    void readStateReal(std::stringstream& input, double& value);
+    // Where the reading stands in a stream, moving there, and the bytes that remain after it.
+    static int inputPosition(std::stringstream& input);
+    static void inputMoveTo(std::stringstream& input, int position);
+    static long long inputRemaining(std::stringstream& input);
+    // Appends one value to a vector, keeping the evaluator's remembered targets in it valid when the
+    // vector's storage moves; returns the new entry.
+    double& appendValue(Vector<double>& values);
+    // Forgets the remembered expressions whose targets lie in [first, first + bytes).
+    void forgetTargets(const void* first, std::size_t bytes);
+    // The state being read from a results file still waits for its blocks: bit 1 joints, bit 2 bars.
+    int historyPending_;
+    void dropPendingState();
+
+    // Helpers of the ground structure.
+    static bool fullyFixed(const Node* n, bool withoutRowFixed);
+    void deleteSlot(int slot);
+};
+
+}  // namespace kelo

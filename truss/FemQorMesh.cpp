@@ -1,0 +1,232 @@
+// The ground structure: the input joints joined pairwise by candidate bars, overlapping candidates removed,
+// supports and loads on the joints, and the count of free degrees of freedom.
+#include <cmath>
+
+#include "kelo/core/Error.h"
+#include "kelo/model/Line.h"
+#include "kelo/model/Property.h"
+#include "truss/ElementMatrixBarLinkQor.h"
+#include "truss/FemQor.h"
+#include "truss/MaterialQor.h"
+#include "truss/NodeQor.h"
+#include "truss/PointQor.h"
+
+namespace kelo {
+
+void FemQor::fem(ProgressCallback progress, bool) { Fem::fem(progress, false); }
+
+bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {
+    if (n->restrained_.rows() < 2) return withoutRowFixed;
+    const Vector<bool>& row = n->restrained_[1];
+    for (int k = 0; k < row.size(); ++k)
+        if (!row[k]) return false;
+    return true;
+}
+
+void FemQor::mesh(ProgressCallback progress) {
+    if (progress) progress(progressChannel_, std::string());
+    if (nodes_.size() > 0) return;
+    // The truss model has no lines: its joints are those of its points.
+    if (nodeElementKind_ != 2) return;
+
+    const int states = numStates_;
+    const int d = numDimensions();
+    for (int i = 0; i < points_.size(); ++i) points_[i]->meshNode(d, 1, states, 5);
+
+    // Each joint once, in point order (number_ marks a joint already placed).
+    for (int i = 0; i < points_.size(); ++i) points_[i]->node_->number_ = -1;
+    Vector<Node*> joints;
+    for (int i = 0; i < points_.size(); ++i) {
+        Node* n = points_[i]->node_;
+        if (n->number_ == 0) continue;
+        n->number_ = 0;
+        joints.push_back(n);
+    }
+    for (int i = 0; i < joints.size(); ++i) joints[i]->number_ = -1;
+    nodes_ = joints;
+
+    const long long a = joints.size();
+    const long long pairs = a * (a - 1) / 2;
+    if (pairs > 2147483647LL)
+        throw Error("Error en asignación de memoria: Estructura básica con ", int(a), " nodos", 4, nullptr);
+
+    // Every joint carries its supports before the pairs are chosen.
+    imposeDisplacements(nullptr);
+
+    elements_.resize(int(pairs));
+    elements_ = static_cast<Element*>(nullptr);
+    int k = 0;
+    try {
+        for (int l = 0; l + 1 < joints.size(); ++l) {
+            NodeQor* first = static_cast<NodeQor*>(joints[l]);
+            for (int m = l + 1; m < joints.size(); ++m) {
+                NodeQor* second = static_cast<NodeQor*>(joints[m]);
+                if (!first->groundNode_ || !second->groundNode_) continue;
+                if (fullyFixed(first, true) && fullyFixed(second, true)) continue;
+                addElementLinkQor(elements_[k], first, second);
+                ++k;
+            }
+        }
+    } catch (...) {
+        elements_.resize(k);
+        throw;
+    }
+    elements_.resize(k);
+
+    EliminarElementosSuperpuestos();
+    searchElementsNodes();
+}
+
+void FemQor::clearMesh() { Fem::clearMesh(); }
+
+void FemQor::addElementLinkQor(Element*& slot, Node* first, Node* second) {
+    if (materials_.size() == 0) throw Error("Error en datos: Elemento en nodos sin material definido", 3);
+    if (properties_.size() == 0) throw Error("Error en datos: Elemento en nodos sin propiedad definida", 3);
+    ElementMatrixBarLinkQor* bar = new ElementMatrixBarLinkQor(numDimensions(), numStates_);
+    slot = bar;
+    bar->material_ = materials_[0];
+    bar->values_ = properties_[0]->values_;
+    // The bar reads its area and section values from value 0 to 4.
+    if (bar->values_.size() < 5) bar->values_.resize(5, 0.0);
+    bar->nodes_[0] = first;
+    bar->nodes_[1] = second;
+    first->active_ = true;
+    second->active_ = true;
+    // Joints without values of their own leave the bar its values when its matrices are formed.
+    if (first->values_.size() > 0) first->values_[0] = 0.0;
+    if (second->values_.size() > 0) second->values_[0] = 0.0;
+    bar->fullMatricesLocal(false, true);
+}
+
+void FemQor::EliminarElementosSuperpuestos() {
+    searchElementsNodes();
+    auto countsTwice = [](const Element* e) {
+        return e->nodes_[0]->elements_.size() >= 2 && e->nodes_[1]->elements_.size() >= 2;
+    };
+    // The unit direction of a bar, pointing away from joint j.
+    auto away = [](Element* e, const Node* j, Vector<double>& u) {
+        const Vector<double>& c = static_cast<ElementMatrixBar*>(e)->rotation_[0];
+        u = c;
+        if (e->nodes_[0] != j)
+            for (int i = 0; i < u.size(); ++i) u[i] = -u[i];
+    };
+    Vector<double> ua, ub;
+    for (int j = 0; j < nodes_.size(); ++j) {
+        Node* joint = nodes_[j];
+        const Vector<Element*>& bars = joint->elements_;
+        for (int ia = 0; ia < bars.size(); ++ia) {
+            Element* a = bars[ia];
+            if (!a->active_ || !countsTwice(a)) continue;
+            away(a, joint, ua);
+            for (int ib = ia + 1; ib < bars.size(); ++ib) {
+                Element* b = bars[ib];
+                if (!b->active_ || !countsTwice(b)) continue;
+                away(b, joint, ub);
+                double dot = 0.0;
+                for (int i = 0; i < ua.size() && i < ub.size(); ++i) dot += ua[i] * ub[i];
+                if (std::fabs(dot - 1.0) >= 1e-8) continue;
+                // Two bars leave the joint in the same direction: the longer passes through the other's far end.
+                if (lengthElement(a) > lengthElement(b)) a->active_ = false;
+                else b->active_ = false;
+            }
+        }
+    }
+    for (int i = 0; i < elements_.size(); ++i)
+        if (elements_[i]->active_ && lengthElement(elements_[i]) > maximumLength_) elements_[i]->active_ = false;
+    EliminarNodosInactivos(false);
+    EliminarElementosInactivos();
+}
+
+void FemQor::applyLoads(ProgressCallback progress) {
+    if (progress) progress(progressChannel_, "Aplicando cargas");
+    for (int i = 0; i < nodes_.size(); ++i) nodes_[i]->forces_ = 0.0;
+    for (int e = 0; e < elements_.size(); ++e) {
+        Element* bar = elements_[e];
+        for (MatrixProf<double>* table : {&bar->initialStrains_, &bar->bodyForces_, &bar->fixedEndForces_})
+            for (int r = 0; r < table->rows(); ++r) (*table)[r] = 0.0;
+    }
+    const int simple = numStates_ - combinations_.rows();
+    for (int s = 0; s < simple; ++s)
+        for (int i = 0; i < points_.size(); ++i) {
+            Point* p = points_[i];
+            if (p->node_ && p->node_->active_) p->applyLoad(s);
+        }
+    // Total loads: row s = the base state's loads plus state s's.
+    for (int i = 0; i < nodes_.size(); ++i) {
+        Node* n = nodes_[i];
+        n->loads_.resize(numStates_);
+        for (int s = 1; s < numStates_ && s < n->forces_.rows(); ++s) {
+            Vector<double>& row = n->loads_[s];
+            const Vector<double>& base = n->forces_[0];
+            const Vector<double>& own = n->forces_[s];
+            row.resize(own.size());
+            for (int k = 0; k < row.size(); ++k) row[k] = (k < base.size() ? base[k] : 0.0) + own[k];
+        }
+    }
+    if (progress) progress(progressChannel_, "Aplicando cargas");
+}
+
+void FemQor::imposeDisplacements(ProgressCallback progress) {
+    Fem::imposeDisplacements(progress);
+    // A bar between two fully fixed joints carries nothing.
+    for (int i = 0; i < elements_.size(); ++i) {
+        Element* bar = elements_[i];
+        if (fullyFixed(bar->nodes_[0], false) && fullyFixed(bar->nodes_[1], false)) bar->active_ = false;
+    }
+}
+
+bool FemQor::isThereLink() { return Fem::isThereLink() || nodeElementKind_ == 2; }
+
+int FemQor::numDofsNode(Point* p) {
+    const int n = Fem::numDofsNode(p);
+    if (n > 0) return n;
+    return nodeElementKind_ == 2 ? numDimensions() : 0;
+}
+
+int FemQor::numDofsNode(Line* l, bool frame) {
+    const int n = Fem::numDofsNode(l, frame);
+    if (n > 0) return n;
+    return nodeElementKind_ == 2 ? numDimensions() : 0;
+}
+
+void FemQor::GradosLibertad(int state) {
+    freeDofs_ = 0;
+    totalDofs_ = 0;
+    for (int i = 0; i < nodes_.size(); ++i) {
+        const Node* n = nodes_[i];
+        if (!n->active_) continue;
+        const int d = n->dofNumbers_.size();
+        const bool row = state >= 0 && state < n->restrained_.rows();
+        for (int k = 0; k < d; ++k)
+            if (!row || k >= n->restrained_[state].size() || !n->restrained_[state][k]) ++freeDofs_;
+        totalDofs_ += d;
+    }
+}
+
+NodeQor* FemQor::addNodeQor(int number, int jointNumber, const Vector<double>& coordinates) {
+    const int d = numDimensions();
+    NodeQor* joint = new NodeQor(d, numStates_);
+    try {
+        nodes_.push_back(joint);
+    } catch (...) {
+        delete joint;
+        throw;
+    }
+    if (number >= 0) joint->number_ = number;
+    joint->jointNumber_ = jointNumber;
+    for (int i = 0; i < d && i < coordinates.size(); ++i) joint->coordinates_[i] = coordinates[i];
+    imposeSymmetryNode(joint);
+    return joint;
+}
+
+Vector<double>& FemQor::coordinatesNode(Node* n) { return n->coordinates_; }
+
+Vector<bool>& FemQor::imposedNode(Node* n) { return n->restrained_[1]; }
+
+Vector<double>& FemQor::loadNode(Node* n) { return n->forces_[1]; }
+
+double& FemQor::lengthElement(Element* e) { return static_cast<ElementMatrixBar*>(e)->length_; }
+
+Vector<double>& FemQor::rotationElement(Element* e) { return static_cast<ElementMatrixBar*>(e)->rotation_[0]; }
+
+}  // namespace kelo
