@@ -214,6 +214,88 @@ public:
     // joint that stands for its joint at save time. A slot never saved empties the model's joints and bars.
     void resumeTopology(int slot);
 
+    // ---- Geometric predicates and measures of bars and joints (plane truss; none throws) ----
+    // A bar joins a and b: among the first n bars of the model when n > 0, else in a's bar list.
+    bool ExisteElemento(Node* a, Node* b, int n);
+    // A joint between a and b has a bar running along the segment a-b.
+    bool ExisteElementoSuperpuesto(Node* a, Node* b);
+    // The prospective bar j1-j2 is ruled out by the bars it would cross among the first `count` bars (e1 and
+    // e2, the bars being split, ignored): more than `limit` crossings (-1 unlimited), a crossing nearer a bar
+    // end than t1 or beyond it by t2, or one across a bar of the opposite force sign to e1.
+    bool NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, int count, int limit, double t1,
+                              double t2);
+    // Bars a and b cross (relative position tolerance t on both); the crossing point goes to point[0..1].
+    bool CruceElementos(Element* a, Element* b, Vector<double>& point, double t);
+    // Bar e (not thinner than 1e-7 activeAreaMax_) crosses the open segment j1-j2 (tolerance t on the bar).
+    bool CruceElementos(Element* e, Node* j1, Node* j2, double t);
+    // Bar e crosses the segment of the line's first two defining points.
+    bool CruceElementoLinea(Element* e, Line* line);
+    // A bar joins j1 and j2 or lies anywhere on their straight line.
+    bool HayElementoSuperpuesto(Node* j1, Node* j2);
+    // Both ends of e belong to one line that carries supports, imposed values or loads.
+    bool ElementoLineaRestringidaCargada(Element* e);
+    // b is reached from a by a greedy walk of at most `depth` bars; the joints' visited_ marks end cleared.
+    bool NodosVecinos(Node* a, Node* b, int depth);
+    bool HayPuntoNodo(Node* n);
+    // Index of p in the point list, -1 when absent.
+    int IndicePunto(Point* p);
+    // (1, 0, 0) in a plane model; zeros otherwise.
+    void NormalPlanoNodo(Node* n, Vector<double>& normal);
+    // The box of the points and ground-structure joints (border limits where given), its extent, the area
+    // range of the active bars and, while results_ is set, their largest absolute force. Nothing without points.
+    void CalcularLimitesMaximos();
+    int numElementosNetos();   // active bars
+    int numNodosNetos();       // active joints with an active bar
+    double AreaMax();          // largest area of the active bars, 0 with none
+    double LoadMax();          // largest absolute state-1 load on a free component of an active joint
+    double AreaMaxElementosNodo(Node* n);
+    int NumeroElementosActivosNodo(Node* n);
+
+    // ---- Topology clean-up and stability ----
+    // Active bars minus the free degrees of freedom of the active joints (negative: a mechanism); updates
+    // freeDofs_ and totalDofs_.
+    int GradoHiperestaticidad(int state);
+    // The joint is held by its active bars and its restraints.
+    bool HayEstabilidadNodo(Node* n, double tol);
+    // One bar holds every free component of n.
+    bool HayEstabilidadNodo(Node* n, Element* b, double tol);
+    // Two bar directions are not parallel.
+    bool HayEstabilidadNodo(Node* n, Element* b1, Element* b2, double tol);
+    // Three bar directions are not coplanar (never in a plane model).
+    bool HayEstabilidadNodo(Element* b1, Element* b2, Element* b3, double tol);
+    // Switches off the joints held by thin bars only, or by a single bar on a roller, with their bars; then a
+    // joint is active exactly when an active bar ends at it.
+    void disactivateNodesIsolated();
+    // Switches off or bypasses unstable joints until nothing changes; true when an examined joint had only
+    // parallel usable bars or was switched off.
+    bool DesactivarNodosInestables(bool ignoreThin, bool withRestrained, bool tensionPairs);
+    // Merges joint a into joint b (a bar that would double one of b's takes its area there), deletes what is
+    // switched off and replaces free, unloaded joints between exactly two bars by one bar.
+    void ColapsarNodos(Node* a, Node* b);
+    // Adds the missing candidate bars between ground-structure joints (with a non-empty list, from its joints).
+    void completeGround(Vector<Node*>& list);
+
+    // ---- Auxiliary joints along the symmetry lines ----
+    // Some state-1 component is neither restrained nor loaded.
+    bool nodeMobileAxeSymmetry(Node* n);
+    // Keeps `mode` inactive auxiliary joints in every gap between structural joints on each active symmetry
+    // line, evenly spaced; nothing when a load breaks the symmetry of a line it stands on.
+    void addNodesSymmetry(int mode);
+
+    // ---- Border lines and collinear input points ----
+    // Gathers into onLine the active joints near the line l0 + l1 x + l2 y = 0 (tol relative to boxExtent_)
+    // that a bar along it leaves, snapping them onto it with `move`, and merges joints that came too close
+    // (`merged` set). True when more than two joints are on the line and no three form a triangle of bars.
+    bool NodosRecta(const double* line, double tol, bool move, Vector<Node*>& onLine, bool& merged);
+    // Re-cuts the collinear bars among the joints into a chain between consecutive joints (sorting `joints`
+    // along the line); true when some bar passed over a joint.
+    bool DividirElementos(Vector<Node*>& joints);
+    // NodosRecta and DividirElementos on the four border lines; true when some line was re-cut or joints merged.
+    bool DividirElementosSuperpuestos(double tol, bool move);
+    // When every input point lies on one straight line (and no symmetry is set), adds a joint off it, or two,
+    // joined by bars to every joint.
+    void ComprobarAlineacionPuntos();
+
 private:
     // Reading helpers.
     bool readPointValues(std::stringstream& input, const std::string& word, bool supports);
@@ -240,6 +322,14 @@ private:
     // Helpers of the ground structure.
     static bool fullyFixed(const Node* n, bool withoutRowFixed);
     void deleteSlot(int slot);
+
+    // Helpers of the topology toolkit: a joint's restraint and load of component k in the truss load state
+    // (false and 0 where it has no such entry), and a bar's length and direction from its joints.
+    static bool restrainedComponent(const Node* n, int k);
+    static double loadComponent(const Node* n, int k);
+    static bool anyRestrained(const Node* n);
+    static bool loadedFreeComponent(const Node* n);
+    static void recomputeBar(Element* e);
 };
 
 }  // namespace kelo
