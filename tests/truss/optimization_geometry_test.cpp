@@ -1,0 +1,261 @@
+// The geometry passes: a movable joint reaches its known optimum inside its limits, by the quasi-Newton
+// search or by its bounded fallback; the analytic gradient agrees with finite differences; what a pass does
+// without variables and with a pause.
+#include <cmath>
+
+#include "optimization_test_support.h"
+#include "truss/MaterialQor.h"
+#include "truss/Random.h"
+
+using namespace optimization_test;
+using kelo::ElementMatrixBarLinkQor;
+using kelo::Optimization;
+
+namespace {
+
+// Supports (0, 0) and (2, 0), load P down at the apex (1, h0), which may move vertically in [lower, upper].
+// The mass k P (1 + h^2) / h is least at h = 1.
+std::string apexText(double P, double h0, double lower, double upper) {
+    Joint apex{1, h0, false, false, 0, -P};
+    apex.movableY = true;
+    apex.lowerY = lower;
+    apex.upperY = upper;
+    return trussText({{0, 0, true, true}, {2, 0, true, true}, apex}, Steel(), 10);
+}
+
+double apexMass(double P, double h) { return 7850.0 / 260.0 * P * (1 + h * h) / h; }
+
+// The topology step, then one geometry pass as the run loop starts it.
+void runToGeometry(Truss& run) {
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    run.optimization->gradientEvaluations_ = 0;
+    run.optimization->fallbackCount_ = 0;
+    run.optimization->optimizeGeometry(false, false);
+}
+
+void expectApexTruss(Truss& run, double P, double h) {
+    const double L = std::sqrt(1 + h * h);
+    const double N = -P * L / (2 * h);
+    for (int b : {1, 2}) {
+        ElementMatrixBarLinkQor* bar = run.barBetween(b, 3);
+        EXPECT_TRUE(close(bar->axialForce(), N)) << b;
+        EXPECT_TRUE(close(bar->values_[0], -N / 260.0)) << b;
+        EXPECT_TRUE(close(bar->stress(), -260.0)) << b;
+    }
+    EXPECT_TRUE(close(run.optimization->objective_, apexMass(P, h)));
+}
+
+TEST(OptimizationGeometry, ApexStartedTooLowRisesToTheOptimalHeight) {
+    const double P = 1.0;
+    Truss run(apexText(P, 0.5, 0.1, 3.0));
+    runToGeometry(run);
+    const double h = run.model.points_[2]->node_->coordinates_[1];
+    EXPECT_NEAR(h, 1.0, 1e-6);
+    EXPECT_EQ(run.model.points_[2]->node_->coordinates_[0], 1.0);   // x is not a variable
+    EXPECT_EQ(run.optimization->variableCount_, 1);
+    EXPECT_EQ(run.optimization->fallbackCount_, 0);
+    EXPECT_GT(run.optimization->gradientEvaluations_, 0);
+    expectApexTruss(run, P, h);
+    EXPECT_TRUE(close(run.optimization->objective_, apexMass(P, 1.0), 1e-12));
+}
+
+TEST(OptimizationGeometry, BoundedFallbackStopsAtTheUpperLimit) {
+    // The optimum lies above the limit 0.9: the quasi-Newton search leaves the box and the bounded method
+    // takes over from the start point, ending on the limit.
+    const double P = 1.0;
+    Truss run(apexText(P, 0.5, 0.1, 0.9));
+    runToGeometry(run);
+    const double h = run.model.points_[2]->node_->coordinates_[1];
+    EXPECT_EQ(run.optimization->fallbackCount_, 1);
+    EXPECT_NEAR(h, 0.9, 1e-12);
+    EXPECT_LE(h, 0.9);
+    expectApexTruss(run, P, h);
+}
+
+// A statically determinate truss with four variables, unequal tension and compression values and bars in
+// both states: supports (0, 0) pinned and (3, 0) on a roller, joints C and D loaded and movable.
+struct FourVariables : testing::Test {
+    std::unique_ptr<Truss> run;
+    void SetUp() override {
+        Joint c{1, 1.2, false, false, 0.3, -1.0};
+        c.movableX = c.movableY = true;
+        c.lowerX = 0.5, c.upperX = 1.5, c.lowerY = 0.5, c.upperY = 2.0;
+        Joint d{2, 0.9, false, false, 0, -0.5};
+        d.movableX = d.movableY = true;
+        d.lowerX = 1.6, d.upperX = 2.6, d.lowerY = 0.5, d.upperY = 2.0;
+        Steel steel;
+        steel.densityC = 9000.0;
+        steel.stressC = 150.0;
+        run = std::make_unique<Truss>(trussText({{0, 0, true, true}, {3, 0, false, true}, c, d}, steel, 10));
+        run->optimization->initialize();
+        run->barBetween(1, 2)->active_ = false;   // A-C, A-D, C-D, C-B, D-B remain
+        run->optimization->optimizeSize();
+    }
+};
+
+TEST_F(FourVariables, AnalyticGradientAgreesWithFiniteDifferences) {
+    Optimization& o = *run->optimization;
+    kelo::Vector<double> x, lower, upper;
+    o.ParametrosOptimizacion(0, run->model.nodes_.size(), x, lower, upper);
+    ASSERT_EQ(o.variableCount_, 4);
+    // Both signs of force among the bars, so that both allowables are differentiated.
+    int tension = 0, compression = 0;
+    for (int i = 0; i < run->model.elements_.size(); ++i) {
+        if (!run->bar(i)->active_) continue;
+        (run->bar(i)->axialForce() > 0 ? tension : compression) += 1;
+    }
+    EXPECT_GT(tension, 0);
+    EXPECT_GT(compression, 0);
+
+    // Away from the start, where every bar has a force of its own.
+    x[0] += 0.05, x[1] -= 0.03, x[2] += 0.02, x[3] += 0.04;
+    double f = 0.0;
+    o.functionGeometry(x.data_, f);
+    double analytic[4], estimate[4];
+    bool mismatch[4] = {true, true, true, true};
+    o.gradientFunctionGeometry(x.data_, analytic, false, false, nullptr, false);
+    o.gradientFunctionGeometry(x.data_, estimate, true, false, mismatch, false);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NE(analytic[i], 0.0) << i;
+        EXPECT_NEAR(analytic[i], estimate[i], 1e-6 * std::max(1.0, std::fabs(analytic[i]))) << i;
+        EXPECT_FALSE(mismatch[i]) << i;
+    }
+}
+
+// An objective that adds bias x0 to the mass: its finite-difference slope differs from the analytic one by
+// bias.
+class BiasedOptimization : public kelo::OptimizationCompliance {
+public:
+    using OptimizationCompliance::OptimizationCompliance;
+    double bias = 0.0;
+    void functionGeometry(double* x, double& f) override {
+        OptimizationCompliance::functionGeometry(x, f);
+        f += bias * x[0];
+    }
+};
+
+// A difference of 0.02 is a mismatch for an analytic value below 1 (absolute test) and is reported through
+// the host; for a value of about 6 it is 0.3 %, within the relative test. The estimate replaces the analytic
+// value either way.
+TEST(OptimizationGeometry, GradientCheckMarksAndReportsAMismatch) {
+    HooksScope scope;
+    std::vector<std::string> messages;
+    Optimization::hooks_.showMessage = [&messages](Optimization&, const char* text) { messages.push_back(text); };
+    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
+    BiasedOptimization o(&run.model);
+    o.initialize();
+    o.optimizeTopology();
+    kelo::Vector<double> x, lower, upper;
+    o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+    double f = 0.0, analytic = 0.0, g = 0.0;
+    o.bias = 0.02;
+    o.functionGeometry(x.data_, f);
+    o.gradientFunctionGeometry(x.data_, &analytic, false, false, nullptr, false);
+    EXPECT_TRUE(close(analytic, -0.6, 1e-9));   // (h^2 - 1) / (1 + h^2) at h = 0.5
+    bool mismatch = false;
+    o.gradientFunctionGeometry(x.data_, &g, true, true, &mismatch, false);
+    EXPECT_TRUE(mismatch);
+    EXPECT_NEAR(g, analytic + 0.02, 1e-6);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Error en optimización: El gradiente analítico (variable 0) no coincide con el "
+                                "numérico\nVariable 0 = 1\nGradiente analítico = -0.6\n",
+                                0),
+              0u)
+        << messages[0];
+
+    o.objectiveScale_ /= 10.0;
+    o.gradientFunctionGeometry(x.data_, &analytic, false, false, nullptr, false);
+    EXPECT_TRUE(close(analytic, -6.0, 1e-9));
+    mismatch = true;
+    o.gradientFunctionGeometry(x.data_, &g, true, true, &mismatch, false);
+    EXPECT_FALSE(mismatch);
+    EXPECT_NEAR(g, analytic + 0.02, 1e-5);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+// A truss that weighs more once its apex has moved (from the scaled start 1): every pass is rejected and
+// undone, and the run loop's call retries five times from starts seeded 1 to 5.
+class HeavierOptimization : public kelo::OptimizationCompliance {
+public:
+    using OptimizationCompliance::OptimizationCompliance;
+    std::vector<int> seeds;
+    void functionGeometry(double* x, double& f) override {
+        OptimizationCompliance::functionGeometry(x, f);
+        if (std::fabs(x[0] - 1.0) > 1e-5) objective_ *= 2.0;
+        if (seeds.empty() || seeds.back() != retrySeed_) seeds.push_back(retrySeed_);
+    }
+};
+
+TEST(OptimizationGeometry, RejectedPassIsUndoneAndRetriedFiveTimes) {
+    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
+    HeavierOptimization o(&run.model);
+    o.initialize();
+    o.optimizeTopology();
+    const double before = o.objective_;
+    o.optimizeGeometry(false, false);
+    EXPECT_EQ(o.seeds, (std::vector<int>{-1, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(o.retrySeed_, -1);
+    // Back to the start, up to the rounding that the finite-difference moves of a retry's start may leave.
+    EXPECT_TRUE(close(o.objective_, before, 1e-12));
+    EXPECT_NEAR(run.model.points_[2]->node_->coordinates_[1], 0.5, 1e-12);
+    EXPECT_EQ(run.model.elements_.size(), 2);
+}
+
+TEST(OptimizationGeometry, PassWithoutVariablesChangesNothing) {
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 0.5, false, false, 0, -1}}, Steel(), 10));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    const double before = run.optimization->objective_;
+    EXPECT_FALSE(run.optimization->OptimizarGeometria(0, run.model.nodes_.size()));
+    run.optimization->optimizeGeometry(false, false);
+    EXPECT_EQ(run.optimization->variableCount_, 0);
+    EXPECT_EQ(run.optimization->gradientEvaluations_, 0);
+    EXPECT_EQ(run.optimization->objective_, before);
+    EXPECT_EQ(run.optimization->retrySeed_, -1);
+    EXPECT_EQ(run.model.points_[2]->node_->coordinates_[1], 0.5);
+}
+
+TEST(OptimizationGeometry, PauseMakesTheObjectiveZero) {
+    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    kelo::Vector<double> x, lower, upper;
+    run.optimization->ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+    run.model.stop_ = true;
+    double f = -1.0;
+    run.optimization->functionGeometry(x.data_, f);
+    EXPECT_EQ(f, 0.0);
+    double g = 5.0;
+    run.optimization->gradientFunctionGeometry(x.data_, &g, true);
+    EXPECT_EQ(g, 0.0);
+    run.model.stop_ = false;
+}
+
+TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
+    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    Optimization& o = *run.optimization;
+    kelo::Vector<double> x, lower, upper;
+    o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+    // The box of the points is [0, 2] x [0, 0.5]: the apex at y = 0.5 is the variable 1.
+    ASSERT_EQ(x.size(), 1);
+    EXPECT_EQ(x[0], 1.0);
+    EXPECT_EQ(lower[0], 0.1 / 0.5);
+    EXPECT_EQ(upper[0], 3.0 / 0.5);
+    EXPECT_EQ(o.objectiveScale_, run.model.mass_);
+
+    // A retry pushes the start towards the middle of the bounds by r 1e-6 / 32767 (seeded 3).
+    kelo::Random::srand(3);
+    const int r = kelo::Random::rand();
+    o.retrySeed_ = 3;
+    kelo::Vector<double> pushed, l2, u2;
+    o.ParametrosOptimizacion(0, run.model.nodes_.size(), pushed, l2, u2);
+    o.retrySeed_ = -1;
+    // (The finite-difference check moves the start by +-1e-8 and back, which may leave a rounding.)
+    EXPECT_GT(r, 0);
+    EXPECT_NEAR(pushed[0], 1.0 + r * 1e-6 / 32767.0, 1e-15);
+}
+
+}  // namespace

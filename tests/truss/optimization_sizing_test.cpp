@@ -1,0 +1,182 @@
+// Sizing of statically determinate trusses, the area rule, the start of a run and the numbering and movable
+// coordinates that it prepares.
+#include <cmath>
+
+#include "optimization_test_support.h"
+#include "truss/MaterialQor.h"
+
+using namespace optimization_test;
+using kelo::ElementMatrixBarLinkQor;
+using kelo::NodeQor;
+using kelo::Optimization;
+
+namespace {
+
+Steel unequal() {
+    Steel s;
+    s.stressC = 130.0;
+    s.densityC = 9000.0;
+    return s;
+}
+
+TEST(OptimizationSizing, AreaRule) {
+    Truss run(trussText({{0, 0, true, true}, {3, 4, false, false, 0, -1}}, unequal(), 10));
+    Optimization& o = *run.optimization;
+    ElementMatrixBarLinkQor* bar = run.bar(0);
+    ASSERT_EQ(bar->length_, 5.0);
+    const double k = 0.08;
+    const struct {
+        double slenderT, slenderC, N, floor, geometryFloor;
+        bool alternative;
+        double area;
+    } cases[] = {
+        {0, 0, 26.0, 0, 0, false, 0.1},                  // tension: N / sigma_t
+        {0, 0, -13.0, 0, 0, false, 0.1},                 // compression: -N / sigma_c
+        {0, 0, 0.0, 0, 0, false, 0.0},                   // no force, no floor
+        {0, 0, 26.0, 0.5, 0, false, 0.5},                // the floor
+        {0, 0, 26.0, 0.5, 0.7, true, 0.7},               // the floor of the geometry phase
+        {0, 0, 26.0, 0.05, 0.7, false, 0.1},             // the stress area above the floor
+        {200, 100, 1e-6, 0, 0, false, 0.025 * 0.025 / k},   // slenderness in tension: (L / s_t)^2 / k
+        {200, 100, -1e-6, 0, 0, false, 0.05 * 0.05 / k},    // and in compression: (L / s_c)^2 / k
+        {200, 0, 1e-6, 0, 0, false, 1e-6 / 260.0},          // no compression limit: no slenderness at all
+        {0, 100, 1e-6, 0, 0, false, 1e-6 / 260.0},          // no tension limit: none in tension ...
+        {0, 100, -1e-6, 0, 0, false, 0.05 * 0.05 / k},      // ... but still in compression
+    };
+    for (const auto& c : cases) {
+        bar->values_[1] = k;
+        bar->values_[2] = c.slenderT;
+        bar->values_[3] = c.slenderC;
+        run.model.minimumArea_ = c.floor;
+        run.model.minimumAreaGeometry_ = c.geometryFloor;
+        EXPECT_TRUE(close(o.AreaFuerza(bar, c.N, c.alternative), c.area, 1e-15))
+            << c.N << " " << c.slenderT << " " << c.slenderC << " " << c.floor;
+    }
+}
+
+// A statically determinate truss sized by analysis: areas from the forces at the allowable stresses, mass
+// with the density of each bar's sign. The two-bar truss with a sideways load has one tie and one strut.
+TEST(OptimizationSizing, StaticallyDeterminateTrussSizedByAnalysis) {
+    const Steel steel = unequal();
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 1.0, -3.0}}, steel, 10));
+    run.optimization->initialize();
+    run.optimization->optimizeSize();
+    // At (1, 1): the bar to (0, 0) pulls along (-1, -1)/sqrt2, the bar to (2, 0) along (1, -1)/sqrt2.
+    const double s = std::sqrt(2.0);
+    const double Nleft = s * (3.0 - 1.0) / 2.0 * -1.0;   // compression
+    const double Nright = -s * (3.0 + 1.0) / 2.0;       // compression
+    ElementMatrixBarLinkQor* left = run.barBetween(1, 3);
+    ElementMatrixBarLinkQor* right = run.barBetween(2, 3);
+    EXPECT_TRUE(close(left->axialForce(), Nleft));
+    EXPECT_TRUE(close(right->axialForce(), Nright));
+    EXPECT_TRUE(close(left->values_[0], -Nleft / 130.0));
+    EXPECT_TRUE(close(right->values_[0], -Nright / 130.0));
+    EXPECT_TRUE(close(left->stress(), -130.0));
+    const double mass = (-Nleft - Nright) / 130.0 * s * 9000.0;
+    EXPECT_TRUE(close(run.optimization->objective_, mass));
+    EXPECT_TRUE(run.model.results_);
+}
+
+TEST(OptimizationSizing, OnlyStaticallyDeterminateTrussesAreSized) {
+    // The square's ground structure is hyperstatic, its strut alone a mechanism: both stop with an error
+    // before any area changes.
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -1}, {1, 1}}, Steel(), 10));
+    run.optimization->initialize();
+    for (int i = 0; i < run.model.elements_.size(); ++i) run.bar(i)->values_[0] = 0.5;
+    kelo::Error e = femqor_test::errorOf([&] { run.optimization->optimizeSize(); });
+    EXPECT_EQ(e.kind_, 3);
+    EXPECT_EQ(e.message_, "Error en optimización: La topología es hiperestática");
+    EXPECT_TRUE(run.model.failed_);
+    for (int i = 0; i < run.model.elements_.size(); ++i) EXPECT_EQ(run.bar(i)->values_[0], 0.5);
+
+    run.model.failed_ = false;
+    for (int i = 0; i < run.model.elements_.size(); ++i) run.bar(i)->active_ = false;
+    run.barBetween(1, 3)->active_ = true;
+    e = femqor_test::errorOf([&] { run.optimization->optimizeSize(); });
+    EXPECT_EQ(e.message_, "Error en optimización: La topología es un mecanismo");
+    EXPECT_TRUE(run.model.failed_);
+}
+
+TEST(OptimizationSizing, RunStart) {
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -1}, {1, 1}}, Steel(), 10));
+    kelo::FemQor& model = run.model;
+    model.finished_ = true;
+    model.iterationShown_ = 4;
+    model.setStatusText("old");
+    run.bar(2)->active_ = false;
+    run.optimization->iteration_ = 7;
+    run.optimization->initialize();
+    EXPECT_EQ(run.optimization->iteration_, 0);
+    EXPECT_EQ(run.optimization->reportMark_, -1);
+    EXPECT_FALSE(model.finished_);
+    EXPECT_EQ(model.iterationShown_, -1);
+    EXPECT_EQ(model.iterationsStored_, 0);
+    EXPECT_STREQ(model.statusText_, "");
+    // Joints numbered by position, every bar active with the section's area, the whole truss analysed.
+    for (int i = 0; i < model.nodes_.size(); ++i) EXPECT_EQ(static_cast<NodeQor*>(model.nodes_[i])->jointNumber_, i);
+    for (int i = 0; i < model.elements_.size(); ++i) {
+        EXPECT_TRUE(run.bar(i)->active_);
+        EXPECT_EQ(run.bar(i)->values_[0], 0.0001);
+    }
+    EXPECT_NE(run.barBetween(1, 3)->axialForce(), 0.0);
+    // The free degrees of freedom joint by joint, x before y; the bars numbered among the active ones.
+    const kelo::Optimization& o = *run.optimization;
+    ASSERT_EQ(o.dofJoints_.size(), 4);
+    EXPECT_EQ(o.dofJoints_[0], model.points_[2]->node_);
+    EXPECT_EQ(o.dofJoints_[2], model.points_[3]->node_);
+    EXPECT_EQ(o.dofComponents_[0], 0);
+    EXPECT_EQ(o.dofComponents_[1], 1);
+    EXPECT_EQ(static_cast<NodeQor*>(model.points_[3]->node_)->freeDofIndex_[1], 3);
+    EXPECT_EQ(static_cast<NodeQor*>(model.points_[0]->node_)->freeDofIndex_[0], -1);
+}
+
+TEST(OptimizationSizing, UnstableTrussStopsTheRunStart) {
+    // A loaded joint on a single bar.
+    Truss lone(trussText({{0, 0, true, true}, {0, 1, false, false, 0, -1}}, Steel(), 10));
+    kelo::Error e = femqor_test::errorOf([&] { lone.optimization->initialize(); });
+    EXPECT_EQ(e.kind_, 3);
+    EXPECT_EQ(e.message_, "Error en optimización: La topología es inestable");
+    EXPECT_TRUE(lone.model.failed_);
+}
+
+// Which coordinates may move: the joint of an input point takes its point's flags and limits (so the user's
+// choice stands, loaded or not, border limits or not); a joint of no point may move inside the border limits
+// along its free directions, but not from a coordinate on a limit, unless it is the newest joint.
+TEST(OptimizationSizing, MovableCoordinates) {
+    Joint apex{1, 1, false, false, 0, -1};
+    apex.movableY = true;
+    apex.lowerY = 0.5, apex.upperY = 2;
+    const std::string extra = lines({"RESTRICCIONES_OPTIMIZACIÓN", "NUEVOS BORDE X 0 2 Y 0 2"});
+    const std::vector<Joint> joints = {{0, 0, true, true}, {1.5, 0, false, true}, {1, 1.5}, apex};
+    Truss run(trussText(joints, Steel(), 10, extra));
+    kelo::FemQor& model = run.model;
+    run.optimization->initialize();
+    auto flags = [](kelo::Node* n) {
+        const NodeQor* j = static_cast<NodeQor*>(n);
+        return std::make_pair(bool(j->movable_[0]), bool(j->movable_[1]));
+    };
+    auto point = [&](int p) { return model.points_[p - 1]->node_; };
+    EXPECT_EQ(flags(point(1)), std::make_pair(false, false));
+    EXPECT_EQ(flags(point(2)), std::make_pair(false, false));
+    EXPECT_EQ(flags(point(3)), std::make_pair(false, false));
+    EXPECT_EQ(flags(point(4)), std::make_pair(false, true));   // its point's own flags, loaded as it is
+    EXPECT_EQ(static_cast<NodeQor*>(point(4))->lowerLimits_[1], 0.5);
+
+    // Two joints of no point on the upper y limit, each held by bars to the two supports.
+    kelo::Vector<double> at(2, 0.7, 2.0);
+    NodeQor* first = model.addNodeQor(-1, 10, at);
+    at[0] = 1.3;
+    NodeQor* newest = model.addNodeQor(-1, 11, at);
+    const int bars = model.elements_.size();
+    model.elements_.resize(bars + 4);
+    model.addElementLinkQor(model.elements_[bars], point(1), first);
+    model.addElementLinkQor(model.elements_[bars + 1], point(2), first);
+    model.addElementLinkQor(model.elements_[bars + 2], point(1), newest);
+    model.addElementLinkQor(model.elements_[bars + 3], point(2), newest);
+    EXPECT_TRUE(run.optimization->DimensionarMoviles());
+    EXPECT_EQ(flags(first), std::make_pair(true, false));
+    EXPECT_EQ(flags(newest), std::make_pair(true, true));
+    EXPECT_EQ(newest->upperLimits_[1], 2.0);
+    EXPECT_EQ(newest->lowerLimits_[0], 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The topology linear programme: minimum-mass layouts known in closed form, the programme the solver
+// receives, the reuse of its holder, the perturbed second pass and the failure rule.
+#include <cmath>
+
+#include "kelo/core/Clock.h"
+#include "optimization_test_support.h"
+#include "truss/MaterialQor.h"
+#include "truss/Random.h"
+#include "truss/Simplex.h"
+
+using namespace optimization_test;
+using kelo::ElementMatrixBarLinkQor;
+using kelo::Optimization;
+
+namespace {
+
+// Tension and compression cost per unit force and length.
+double kt(const Steel& s) { return s.densityT / s.stressT; }
+double kc(const Steel& s) { return s.densityC / s.stressC; }
+
+// Checks a bar against its closed-form force N (positive in tension).
+void expectBar(ElementMatrixBarLinkQor* bar, double N, const Steel& s, const char* name) {
+    ASSERT_NE(bar, nullptr) << name;
+    EXPECT_TRUE(bar->active_) << name;
+    EXPECT_TRUE(close(bar->axialForce(), N)) << name;
+    const double area = N > 0 ? N / s.stressT : -N / s.stressC;
+    EXPECT_TRUE(close(bar->values_[0], area)) << name;
+    EXPECT_TRUE(close(bar->stress(), N > 0 ? s.stressT : -s.stressC)) << name;
+}
+
+TEST(OptimizationTopology, TwoBarTruss) {
+    // Supports at (0, 0) and (2, 0), load P down at the apex (1, h): both bars in compression P L / (2 h).
+    const double P = 3.0, h = 0.75;
+    Steel steel;
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, h, false, false, 0, -P}}, steel, 10));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+
+    const double L = std::sqrt(1 + h * h);
+    const double N = -P * L / (2 * h);
+    EXPECT_EQ(run.model.elements_.size(), 2);
+    expectBar(run.barBetween(1, 3), N, steel, "1-3");
+    expectBar(run.barBetween(2, 3), N, steel, "2-3");
+    EXPECT_TRUE(close(run.optimization->objective_, kc(steel) * P * (1 + h * h) / h));
+    EXPECT_TRUE(close(run.model.mass_, run.optimization->objective_));
+    EXPECT_TRUE(run.model.results_);
+}
+
+// A cantilever from a wall of three supports (0, 0), (0, 1), (0, 3) with P down at (1, 0). With equal costs
+// the lightest layout is the horizontal strut with the 45-degree tie; when compression costs four times as
+// much per unit force and length, the tie to (0, 3) with a weaker strut wins.
+TEST(OptimizationTopology, CantileverEqualAndUnequalAllowables) {
+    const double P = 2.0;
+    const std::vector<Joint> joints = {{0, 0, true, true}, {0, 1, true, true}, {0, 3, true, true},
+                                       {1, 0, false, false, 0, -P}};
+    {
+        Steel steel;
+        Truss run(trussText(joints, steel, 10));
+        run.optimization->initialize();
+        run.optimization->optimizeTopology();
+        EXPECT_EQ(run.activeBars(), 2);
+        expectBar(run.barBetween(1, 4), -P, steel, "strut");
+        expectBar(run.barBetween(2, 4), P * std::sqrt(2.0), steel, "tie");
+        EXPECT_FALSE(run.barBetween(3, 4)->active_);
+        EXPECT_TRUE(close(run.optimization->objective_, 2 * P * kt(steel) + P * kc(steel)));
+    }
+    {
+        Steel steel;
+        steel.densityC = 15700.0;   // compression twice as dense ...
+        steel.stressC = 130.0;      // ... and half as strong
+        Truss run(trussText(joints, steel, 10));
+        run.optimization->initialize();
+        run.optimization->optimizeTopology();
+        EXPECT_EQ(run.activeBars(), 2);
+        expectBar(run.barBetween(1, 4), -P / 3, steel, "strut");
+        expectBar(run.barBetween(3, 4), P * std::sqrt(10.0) / 3, steel, "tie");
+        EXPECT_FALSE(run.barBetween(2, 4)->active_);
+        EXPECT_TRUE(close(run.optimization->objective_, 10 * P / 3 * kt(steel) + P / 3 * kc(steel)));
+    }
+}
+
+TEST(OptimizationTopology, SquareKeepsTwoOfFiveBars) {
+    // Supports (0, 0) and (0, 1); load P down at (1, 0); a free joint at (1, 1). Five candidate bars.
+    const double P = 1.5;
+    Steel steel;
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -P}, {1, 1}}, steel, 10));
+    run.optimization->initialize();
+    ASSERT_EQ(run.model.elements_.size(), 5);
+    run.optimization->optimizeTopology();
+    EXPECT_EQ(run.activeBars(), 2);
+    expectBar(run.barBetween(1, 3), -P, steel, "strut");
+    expectBar(run.barBetween(2, 3), P * std::sqrt(2.0), steel, "tie");
+    EXPECT_FALSE(run.model.points_[3]->node_->active_);   // the free joint lost every bar
+    EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+    EXPECT_TRUE(close(run.optimization->objective_, 2 * P * kt(steel) + P * kc(steel)));
+}
+
+// The programme of the square as the solver receives it: three counts, columns in joint and component order,
+// rows in bar order, and the triplets column by column with the sign of the bar end.
+TEST(OptimizationTopology, LinearProgramEntryByEntry) {
+    const double P = 1.5;
+    Steel steel;
+    steel.densityC = 9000.0;
+    steel.stressC = 200.0;
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0.25, -P}, {1, 1}}, steel, 10));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    ASSERT_NE(run.optimization->simplex_, nullptr);
+    const kelo::Simplex& lp = *run.optimization->simplex_;
+    ASSERT_EQ(lp.columns_, 4);   // joint (1, 0) x and y, joint (1, 1) x and y
+    ASSERT_EQ(lp.rows_, 5);      // bars 1-3, 1-4, 2-3, 2-4, 3-4
+    ASSERT_EQ(lp.nonZeros_, 8);
+
+    const double costs[4] = {-0.25, P, 0.0, 0.0};
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(lp.costs_[0][j], costs[j]) << j;
+        EXPECT_EQ(lp.columnTypes_[j], 0) << j;
+        EXPECT_EQ(lp.columnLower_[j], 2147483647.0) << j;    // free: both sentinels
+        EXPECT_EQ(lp.columnUpper_[j], -2147483647.0) << j;
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(lp.rowTypes_[i], 3) << i;
+        EXPECT_EQ(lp.rowLower_[i], -9000.0 / 200.0) << i;
+        EXPECT_EQ(lp.rowUpper_[i], 7850.0 / 260.0) << i;
+    }
+    // (row, column, value): the bar's cosine over its length, negative at its first end.
+    const struct {
+        int row, column;
+        double value;
+    } entries[8] = {{1, 1, 1.0}, {3, 1, 0.5}, {3, 2, -0.5}, {5, 2, -1.0},
+                    {2, 3, 0.5}, {4, 3, 1.0}, {2, 4, 0.5},  {5, 4, 1.0}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(lp.matrixRows_[k], entries[k].row) << k;
+        EXPECT_EQ(lp.matrixColumns_[k], entries[k].column) << k;
+        EXPECT_NEAR(lp.matrixValues_[k], entries[k].value, 1e-15) << k;
+    }
+    // The horizontal bar 1-3 has no entry in the y column of (1, 0), the vertical 3-4 none in x columns.
+    for (int k = 0; k < 8; ++k) {
+        if (lp.matrixRows_[k] == 1) {
+            EXPECT_EQ(lp.matrixColumns_[k] % 2, 1) << k;
+        }
+        if (lp.matrixRows_[k] == 5) {
+            EXPECT_EQ(lp.matrixColumns_[k] % 2, 0) << k;
+        }
+    }
+}
+
+TEST(OptimizationTopology, HolderReusedWhileCountsRepeat) {
+    Steel steel;
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -1}, {1, 1}}, steel, 10));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    kelo::Simplex* first = run.optimization->simplex_;
+    ASSERT_NE(first, nullptr);
+    // The same topology again: same counts, same holder.
+    for (int i = 0; i < run.model.elements_.size(); ++i) run.model.elements_[i]->active_ = true;
+    for (int i = 0; i < run.model.nodes_.size(); ++i) run.model.nodes_[i]->active_ = true;
+    run.optimization->optimizeTopology();
+    EXPECT_EQ(run.optimization->simplex_, first);
+    // The two bars the programme kept make a smaller programme, and a holder of its size.
+    run.optimization->optimizeTopology();
+    EXPECT_EQ(run.optimization->simplex_->columns_, 2);
+    EXPECT_EQ(run.optimization->simplex_->rows_, 2);
+    EXPECT_EQ(run.optimization->simplex_->nonZeros_, 3);
+}
+
+// The three-bar hanger: supports (-1, 1), (0, 1), (1, 1), load P down at (0, 0). The plain programme keeps the
+// vertical bar alone, a mechanism; the second pass perturbs the costs (seed 1: draws 130 and 10982) and adds a
+// diagonal, and the statically determinate result is sized by analysis: the vertical carries P, the diagonal
+// nothing. (The perturbation, 1e-8 P r / 32767, must exceed the solver's reduced-cost tolerance to move it.)
+std::string hanger(double P, int iterations) {
+    return trussText({{-1, 1, true, true}, {0, 1, true, true}, {1, 1, true, true}, {0, 0, false, false, 0, -P}},
+                     Steel(), iterations);
+}
+
+TEST(OptimizationTopology, HangerAndItsPerturbedPass) {
+    const double P = 100.0;
+    Truss run(hanger(P, 10));
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+
+    const kelo::Simplex& lp = *run.optimization->simplex_;
+    ASSERT_EQ(lp.columns_, 2);
+    EXPECT_EQ(lp.costs_[0][0], P * 1e-8 * 130 / (-32767.0) - 0.0);
+    EXPECT_EQ(lp.costs_[0][1], P * 1e-8 * 10982 / (-32767.0) + P);
+
+    const Steel steel;
+    ElementMatrixBarLinkQor* vertical = run.barBetween(2, 4);
+    EXPECT_TRUE(vertical->active_);
+    EXPECT_TRUE(close(vertical->axialForce(), P));
+    EXPECT_TRUE(close(vertical->values_[0], P / steel.stressT));
+    EXPECT_TRUE(close(vertical->stress(), steel.stressT));
+    // The x part of the perturbation points to +x: the tie to (-1, 1) takes it; the strut to (1, 1) drops.
+    EXPECT_TRUE(run.barBetween(1, 4)->active_);
+    EXPECT_NEAR(run.barBetween(1, 4)->axialForce(), 0.0, 1e-12 * P);
+    EXPECT_FALSE(run.barBetween(3, 4)->active_);
+    EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+    EXPECT_TRUE(close(run.optimization->objective_, kt(steel) * P));
+}
+
+// A perturbation too small to change the solver's answer leaves the mechanism: rejected in a longer run, kept
+// (the perturbed programme's layout and mass) in a single-iteration run without coordinate restrictions.
+TEST(OptimizationTopology, PerturbedPassThatStaysAMechanism) {
+    const double P = 2.5;
+    const Steel steel;
+    {
+        Truss run(hanger(P, 10));
+        run.optimization->initialize();
+        run.optimization->optimizeTopology();
+        EXPECT_EQ(run.optimization->objective_, Optimization::infeasible_);
+        EXPECT_EQ(run.activeBars(), 1);
+    }
+    {
+        Truss run(hanger(P, 1));
+        run.optimization->initialize();
+        run.optimization->optimizeTopology();
+        const double carried = P - P * 1e-8 * 10982 / 32767.0;   // the perturbed vertical load
+        EXPECT_EQ(run.activeBars(), 1);
+        EXPECT_TRUE(close(run.barBetween(2, 4)->axialForce(), carried));
+        EXPECT_TRUE(close(run.optimization->objective_, kt(steel) * carried));
+    }
+}
+
+namespace {
+int fakeNow = 0;
+int fakeTicks() { return fakeNow += 200; }   // every reading 0.2 s later
+}  // namespace
+
+// In a single-iteration run the status text names the programme's size before each solve; in a longer run
+// it is left alone.
+TEST(OptimizationTopology, StatusTextBeforeTheSolve) {
+    HooksScope scope;
+    kelo::Clock::TickSource previous = kelo::Clock::setTickSource(fakeTicks);
+    std::vector<std::string> seen;
+    Optimization::hooks_.operatingSystem = [&seen](Optimization& o) { seen.push_back(o.model_->statusText_); };
+    // One fixed joint, two rollers, two free joints: 6 free components, 10 candidate bars.
+    const std::vector<Joint> joints = {{0, 0, true, true}, {3, 0, false, true}, {0, 2.1, true, false},
+                                       {1, 1.3, false, false, 0.5, -1}, {2.2, 0.7}};
+    {
+        Truss run(trussText(joints, Steel(), 1));
+        run.optimization->initialize();
+        ASSERT_EQ(run.activeBars(), 10);
+        seen.clear();
+        run.optimization->optimizeTopology();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen[0], "Optimizando topología (var/res = 6/10)");
+    }
+    {
+        Truss run(trussText(joints, Steel(), 10));
+        run.optimization->initialize();
+        run.optimization->optimizeTopology();
+        EXPECT_STREQ(run.model.statusText_, "");
+    }
+    kelo::Clock::setTickSource(previous);
+}
+
+// A load the candidate bars cannot carry makes the programme unbounded: a solver failure, never a mass of 0.
+// In a longer run the topology is marked infeasible and keeps its flags; a single-iteration run makes every
+// bar active with the section's area and zero results, and reports the failure.
+TEST(OptimizationTopology, LoadTheBarsCannotCarryIsASolverFailure) {
+    // A joint between two supports above and below it, pushed sideways: two collinear bars. (A run would
+    // first add a joint off their line; the step is taken on the bars as they stand.)
+    const std::vector<Joint> joints = {{0, 0, true, true}, {0, 2, true, true}, {0, 1, false, false, 1.0, 0}};
+    {
+        Truss run(trussText(joints, Steel(), 10));
+        run.optimization->optimizeTopology();
+        EXPECT_EQ(run.optimization->objective_, Optimization::infeasible_);
+        EXPECT_EQ(run.activeBars(), 2);
+        for (int i = 0; i < run.model.nodes_.size(); ++i) EXPECT_TRUE(run.model.nodes_[i]->active_);
+    }
+    {
+        Truss run(trussText(joints, Steel(), 1));
+        kelo::Error e = femqor_test::errorOf([&] { run.optimization->optimizeTopology(); });
+        EXPECT_EQ(e.kind_, 3);
+        EXPECT_EQ(e.message_, "Error en optimización: Error en 'simplex'");
+        EXPECT_TRUE(run.model.results_);
+        for (int i = 0; i < run.model.elements_.size(); ++i) {
+            EXPECT_TRUE(run.bar(i)->active_);
+            EXPECT_EQ(run.bar(i)->values_[0], 0.0001);
+            EXPECT_EQ(run.bar(i)->axialForce(), 0.0);
+            EXPECT_EQ(run.bar(i)->stress(), 0.0);
+        }
+    }
+}
+
+TEST(OptimizationTopology, MechanismAtEntryBuildsNoProgramme) {
+    // The square with only the strut left to the loaded joint, in a run of more than one iteration.
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -1}, {1, 1}}, Steel(), 10));
+    run.optimization->initialize();
+    for (int i = 0; i < run.model.elements_.size(); ++i) run.bar(i)->active_ = false;
+    run.barBetween(1, 3)->active_ = true;
+    run.optimization->optimizeTopology();
+    EXPECT_EQ(run.optimization->objective_, Optimization::infeasible_);
+    EXPECT_EQ(run.optimization->simplex_, nullptr);
+    EXPECT_EQ(run.activeBars(), 1);
+    EXPECT_TRUE(run.barBetween(1, 3)->active_);
+}
+
+// A material the programme cannot use stops the run with a data error naming it, before any programme.
+TEST(OptimizationTopology, MaterialTheProgrammeCannotUse) {
+    const std::string head = lines({"PUNTOS", "1 0 0", "2 2 0", "3 1 1", "PROPIEDADES", "1 0.0001", "MATERIALES"});
+    const std::string tail = lines({"ELEMENTOS_NODOS", "ARTICULADO 1 1", "DESPLAZAMIENTOS_GLOBALES_PUNTOS", "1 1 0 0",
+                                    "2 1 0 0", "CARGAS_GLOBALES_PUNTOS", "3 1 0 -1", "MÉTODO_OPTIMIZACIÓN COMPLIANCE",
+                                    "ITERACIONES_OPTIMIZACIÓN 10"});
+    const struct {
+        const char* material;
+        const char* message;
+    } cases[] = {
+        {"1 YOUNG 210000 DENSIDAD 7850 TENSIÓN 260 0",
+         "Error en datos: Material [1] con límite de tensión no válido [0]"},
+        {"1 YOUNG 210000 DENSIDAD 7850 TENSIÓN 0", "Error en datos: Material [1] con límite de tensión no válido [0]"},
+        {"1 YOUNG 210000 DENSIDAD 7850", "Error en datos: Material [1] con límite de tensión no definido"},
+    };
+    for (const auto& c : cases) {
+        Truss run(head + c.material + "\r\n" + tail);
+        kelo::Error e = femqor_test::errorOf([&] { run.optimization->initialize(); });
+        EXPECT_EQ(e.kind_, 3) << c.material;
+        EXPECT_EQ(e.message_, c.message) << c.material;
+        e = femqor_test::errorOf([&] { run.optimization->optimizeTopology(); });
+        EXPECT_EQ(e.message_, c.message) << c.material;
+        EXPECT_EQ(run.optimization->simplex_, nullptr) << c.material;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <functional>
+
+#include "kelo/core/Clock.h"
+#include "kelo/core/Matrix1.h"
+#include "kelo/core/MatrixProf.h"
+#include "kelo/core/Vector.h"
+
+namespace kelo {
+
+class AnalysisStaticLineal;
+class Element;
+class ElementMatrixBarLinkQor;
+class FemQor;
+class Node;
+
+// The driver that optimizes one truss model for minimum mass: it owns the model's linear static analysis,
+// keeps the objective (the truss mass, 2147483647.0 for a topology that cannot be used) and the iteration
+// counter, sizes statically determinate trusses from their bar forces, moves the movable joints by a bounded
+// quasi-Newton search with an analytic gradient, and stores, restores and browses the iterations in the
+// model's history. A subclass supplies the topology step.
+//
+// The driver never talks to the user itself: it calls the host hooks below, which the host may replace
+// (Optimization::hooks_) and which do nothing by default. A pause is cooperative: a hook may set the model's
+// stop_, which the driver polls.
+//
+// Numbering shared by the sizing and the gradient: the active bars get activeIndex_ 0, 1, ... in list order,
+// the free degrees of freedom of the active joints are the equations 0, 1, ... joint by joint, x before y
+// (dofJoints_, dofComponents_ and each joint's freeDofIndex_).
+class Optimization {
+public:
+    // The host's side of the hooks. Each is called with the optimization; an empty one does nothing.
+    //   operatingSystem: show the model's statusText_ and let the interface process its messages (called at
+    //                    most every 0.1 s of hookClock_: the driver keeps the pace);
+    //   writeOptimization: the status line of the iteration shown;
+    //   drawOptimization: process messages and repaint the view;
+    //   traceOptimization: after each stored or restored state;
+    //   showMessage: a confirmation box with the (Spanish) text; a Cancel clears the model's singleStep_.
+    struct Hooks {
+        std::function<void(Optimization&)> operatingSystem;
+        std::function<void(Optimization&)> writeOptimization;
+        std::function<void(Optimization&)> drawOptimization;
+        std::function<void(Optimization&)> traceOptimization;
+        std::function<void(Optimization&, const char*)> showMessage;
+    };
+    static inline Hooks hooks_;
+
+    static constexpr double infeasible_ = 2147483647.0;   // objective of a topology that cannot be used
+
+    FemQor* model_;                    // the truss model (not owned)
+    AnalysisStaticLineal* analysis_;   // linear static analysis of model_ (owned)
+    int variableCount_;                // geometry variables of the current geometry pass
+    double objective_;                 // mass of the current topology; infeasible_ when it cannot be used
+    double reportTime_;                // run time of the last report row
+    double reportFirst_;               // mass at iteration 1, for the report
+    double reportPrevious_;            // mass of the previous report row
+    int iteration_;                    // iteration counter; the number stored with each history state
+    int reportMark_;                   // last iteration already reported, -1 none
+    int gradientEvaluations_;          // gradient evaluations since the run loop last reset it
+    int fallbackCount_;                // geometry passes whose minimiser fell back to L-BFGS-B
+    Clock runClock_;                   // run time; paused between runs and while the host draws
+    Clock geometryClock_;              // restarted before each geometry pass of the run loop
+    Clock hookClock_;                  // pace of the host hook operatingSystem
+    double objectiveScale_;            // divisor of the geometry objective
+    Vector<double> savedObjectives_;   // objective_ when saved-topology slot 0 or 1 was written
+    double variableScale_[3];          // per axis: scale of the geometry variables
+    bool geometryStatusShown_;         // geometry progress goes into the model's status text
+    int retrySeed_;                    // seed of the current geometry retry, 1 to 5; -1 outside retries
+    bool crossingRetry_;               // candidate search repeated with the crossing preference off
+    bool anchoredRetry_;               // candidate search repeated at distance 1/3, anchored
+    bool anchoredSameSignRetry_;       // anchored search repeated a second time
+    bool distanceOverride_;            // distance 1/3 kept for the next iterations
+    MatrixProf<Vector<double>> candidateJoints_;   // per candidate topology: coordinates of the joints it adds
+    MatrixProf<Element*> candidateBars_;           // per candidate: the bars it splits (null entries allowed)
+    Vector<int> dofComponents_;        // axis of each free degree of freedom, in equation order
+    Vector<Node*> dofJoints_;          // joint of each free degree of freedom
+    Vector<int> variableComponents_;   // axis of each geometry variable
+    Vector<Node*> variableJoints_;     // joint of each geometry variable
+
+    // Meshes the model into its ground structure (nothing when it stands), numbers its degrees of freedom,
+    // counts the free ones and creates the analysis. Clears the model's stop_ and forceMax_.
+    explicit Optimization(FemQor* model);
+    virtual ~Optimization();
+    Optimization(const Optimization&) = delete;
+    Optimization& operator=(const Optimization&) = delete;
+
+    // ---- Virtual operations (in this order) ----
+    // Sizes a statically determinate truss from the forces of one analysis and sets objective_. A mechanism or
+    // a hyperstatic truss is a kind-3 error (failed_ set); a failed analysis marks the topology infeasible.
+    virtual void optimizeSize();
+    // The topology step: the lightest truss the active joints and bars can form; sets objective_.
+    virtual void optimizeTopology() = 0;
+    // One geometry pass with retries: all joints (all), the newest joint only (last), or all joints with up to
+    // five seeded retries when the pass is rejected.
+    virtual void optimizeGeometry(bool all, bool last);
+    // Start of a run: empties the history, numbers the joints, decides the movable coordinates, makes every
+    // bar active and analyses the truss ("La topología es inestable" when that fails).
+    virtual void initialize();
+    // Geometry objective at the scaled variables x: the sized mass / objectiveScale_ (0 while a pause is
+    // requested).
+    virtual void functionGeometry(double* x, double& f);
+    // Analytic gradient of the geometry objective at x (trace: progress and pause polling).
+    virtual void gradientFunctionGeometry(double* x, double* g, bool trace);
+
+    // ---- Sizing and run start ----
+    // The area a bar needs for the axial force N: the stress area, the slenderness area and the floor
+    // (minimumAreaGeometry_ with alternativeFloor, else minimumArea_), whichever is largest.
+    double AreaFuerza(Element* bar, double N, bool alternativeFloor);
+    // Numbers the active bars and the free degrees of freedom and gives the joints their movable coordinates
+    // and limits; true when some joint coordinate may move.
+    bool DimensionarMoviles();
+    // stress = force / area for every active bar (0 for a zero area).
+    void CalcularTensiones();
+    // The model's total mass, recomputed.
+    double objectiveFunction();
+    // Empties the history and analyses the truss once more.
+    void clearResultsMatrices();
+    // Entry checks of a topology step; true when the step is over because the topology is a mechanism in a
+    // run of more than one iteration. A statically determinate topology is sized here first.
+    bool PreoptimizarTopologia();
+
+    // ---- Geometry ----
+    // One minimisation over the movable coordinates of joints first .. last - 1; true when the result was
+    // rejected (heavier, or negligibly lighter after little work) and the truss restored.
+    bool OptimizarGeometria(int first, int last);
+    // Numbers the geometry variables of the active joints first .. last - 1.
+    void initVariables(int first, int last);
+    // The scaled start point, the scales and the bounds of a pass over joints first .. last - 1; on a retry
+    // (retrySeed_ >= 1) the start point is pushed by a seeded random amount.
+    void ParametrosOptimizacion(int first, int last, Vector<double>& x, Vector<double>& lower, Vector<double>& upper);
+    // The gradient, and with check its finite-difference estimate, which then replaces it; mismatch (when not
+    // null) marks the variables where the two disagree; report shows each disagreement through showMessage.
+    void gradientFunctionGeometry(double* x, double* g, bool check, bool report, bool* mismatch, bool trace);
+    // Moves the movable joints to the scaled variables x and recomputes the bars' lengths and directions.
+    void SetGeometria(double* x);
+    // The scaled variables of the current geometry.
+    void GetGeometria(double* x);
+    // Geometry progress into the model's status text.
+    void TraceGeomOptim(int evaluation);
+    // The equilibrium matrix: free degrees of freedom by active bars, C N = loads.
+    void MatrizCosenos(Matrix1<double>& C);
+    void MatrizInversaCosenos(Matrix1<double>& C);
+    // Derivative of the equilibrium matrix with respect to the scaled coordinate `axis` of `joint`.
+    void DerivadaMatrizCosenosVariable(Node* joint, int axis, Matrix1<double>& D);
+    // Derivatives of a bar's axial force and of its mass with respect to that coordinate.
+    double DerivadaAxilVariable(Node* joint, int axis, Element* bar, Matrix1<double>& inverse, Matrix1<double>& D);
+    double DerivadaMasaVariable(Node* joint, int axis, Element* bar, Matrix1<double>& inverse, Matrix1<double>& D);
+    // dA/dN of AreaFuerza (with the length change dL and the force change dN of the same step).
+    double DerivadaAreaFuerza(Element* bar, double N, double A, double dL, double dN, bool alternativeFloor);
+    // The minimiser's callbacks: they reach the optimization that minimises now.
+    static void FuncionGeometria(int* n, double* x, double* f);
+    static void GradientesFuncionGeometria(int* n, double* x, double* g);
+
+    // ---- History and browsing ----
+    // Stores the current truss as the next state (state 0, the ground structure, keeps its counts only).
+    void saveResultsMatrices();
+    // Rebuilds the model from state s.
+    void resumeResultsMatrices(int s);
+    void showOptimization();
+    void goFirst();
+    void goPrevious();
+    void goNext();
+    void goLast();
+    // Replays the stored states from the one shown (from the first when the finished run shows its last)
+    // up to the last, stopping early on a pause.
+    void goCurrent();
+    // The model's saved-topology slot, with the objective that belongs to it.
+    void saveTopology(int slot);
+    void resumeTopology(int slot);
+    void abort();
+    void finish();
+    void DebugGeometria() {}
+
+    // ---- Host hooks ----
+    void operatingSystem();
+    void writeOptimization();
+    void drawOptimization();
+    void traceOptimization();
+    void showMessage(const char* text);
+    void debugOptimization(Vector<double>&, Vector<double>&, Vector<double>&, Vector<double>&, int) {}
+
+    // The objective marks a topology that cannot be used.
+    static bool isInfeasible(double objective);
+
+protected:
+    // The optimization whose geometry pass is minimising now.
+    static inline Optimization* current_ = nullptr;
+
+    // The truss bar behind a model element.
+    static ElementMatrixBarLinkQor* trussBar(Element* e);
+    // Component k of a joint is restrained in the truss load state.
+    static bool restrainedComponent(const Node* n, int k);
+    // The load applied on component k of a joint in the truss load state (a reaction is no load).
+    static double appliedLoad(const Node* n, int k);
+    // The joint carries no load in the truss load state.
+    static bool unloaded(const Node* n);
+    // The area of the model's first cross-section property.
+    double propertyArea() const;
+};
+
+}  // namespace kelo

@@ -1,0 +1,438 @@
+// The geometry passes: the movable joint coordinates as scaled variables, the mass of the sized truss as the
+// objective, its analytic gradient from the derivative of the equilibrium equations, and the finite-difference
+// check that may replace it.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "kelo/core/Error.h"
+#include "truss/ElementMatrixBarLinkQor.h"
+#include "truss/FemQor.h"
+#include "truss/MaterialQor.h"
+#include "truss/NodeQor.h"
+#include "truss/Numerical.h"
+#include "truss/Optimization.h"
+#include "truss/Random.h"
+
+namespace kelo {
+
+// ---- Passes ----
+
+void Optimization::optimizeGeometry(bool all, bool last) {
+    try {
+        const int n = model_->nodes_.size();
+        if (all) {
+            OptimizarGeometria(0, n);
+        } else if (last) {
+            OptimizarGeometria(n - 1, n);
+        } else if (OptimizarGeometria(0, n)) {
+            if (model_->debugGeometry_) {
+                ++iteration_;
+                retrySeed_ = 0;
+                writeOptimization();
+            }
+            // Rejected: retry from seeded pushes of the start point, each from what the previous one left.
+            for (int seed = 1; seed <= 5; ++seed) {
+                if (model_->stop_) break;
+                retrySeed_ = seed;
+                OptimizarGeometria(0, model_->nodes_.size());
+                if (model_->debugGeometry_) {
+                    --reportMark_;
+                    writeOptimization();
+                }
+            }
+            retrySeed_ = -1;
+            if (model_->debugGeometry_) {
+                --iteration_;
+                --reportMark_;
+            }
+        }
+    } catch (Error& e) {
+        retrySeed_ = -1;
+        throw Error(e.message_, e.kind_ == 3 ? 3 : e.kind_ == 2 ? 2 : 1);
+    } catch (...) {
+        retrySeed_ = -1;
+        throw Error("Error en optimización: Indeterminado", 3);
+    }
+}
+
+bool Optimization::OptimizarGeometria(int first, int last) {
+    current_ = this;
+    const double old = objective_;
+    bool saved = false;
+    try {
+        Vector<double> start, lower, upper;
+        ParametrosOptimizacion(first, last, start, lower, upper);
+        if (variableCount_ == 0) return false;
+        saveTopology(1);
+        saved = true;
+
+        Vector<double> x;
+        double f = 0.0;
+        const bool failed = Numerical::minimize(FuncionGeometria, GradientesFuncionGeometria, start, lower, upper, x, f);
+        if (f < 0.0) ++fallbackCount_;
+
+        if (objective_ > old || (objective_ / old > 0.9999999999 && variableCount_ * 0.25 > gradientEvaluations_ &&
+                                 !model_->stop_)) {
+            resumeTopology(1);
+            return true;
+        }
+        // The truss stays as the last callback left it; a minimisation that failed is sized once more.
+        if (failed) optimizeSize();
+        return false;
+    } catch (Error& e) {
+        if (e.kind_ == 3) throw Error(e.message_, 3);
+        // Before this pass saved its undo point the truss is still the one the pass started from.
+        if (saved) resumeTopology(1);
+        return true;
+    } catch (...) {
+        if (saved) resumeTopology(1);
+        return true;
+    }
+}
+
+void Optimization::initVariables(int first, int last) {
+    FemQor& model = *model_;
+    DimensionarMoviles();
+    variableCount_ = 0;
+    for (int i = 0; i < model.nodes_.size(); ++i) {
+        NodeQor* joint = static_cast<NodeQor*>(model.nodes_[i]);
+        if (joint->active_) joint->variableIndex_ = -1;
+    }
+    for (int i = first; i < last && i < model.nodes_.size(); ++i) {
+        NodeQor* joint = static_cast<NodeQor*>(model.nodes_[i]);
+        if (!joint->active_) continue;
+        for (int a = 0; a < 2 && a < joint->movable_.size(); ++a)
+            if (joint->movable_[a]) joint->variableIndex_[a] = variableCount_++;
+    }
+    if (variableCount_ == 0) return;
+    variableComponents_.resize(variableCount_);
+    variableJoints_.resize(variableCount_);
+    for (int v = 0; v < variableCount_; ++v) {
+        variableComponents_[v] = -1;
+        variableJoints_[v] = nullptr;
+    }
+    for (int i = first; i < last && i < model.nodes_.size(); ++i) {
+        NodeQor* joint = static_cast<NodeQor*>(model.nodes_[i]);
+        if (!joint->active_) continue;
+        for (int a = 0; a < 2; ++a) {
+            const int v = joint->variableIndex_[a];
+            if (v < 0) continue;
+            variableComponents_[v] = a;
+            variableJoints_[v] = joint;
+        }
+    }
+}
+
+void Optimization::ParametrosOptimizacion(int first, int last, Vector<double>& x, Vector<double>& lower,
+                                          Vector<double>& upper) {
+    FemQor& model = *model_;
+    initVariables(first, last);
+    objectiveScale_ = model.mass_ == 0.0 ? 1.0 : model.mass_;
+    const int d = model.numDimensions();
+    for (int i = 0; i < d && i < 3; ++i)
+        variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
+
+    x.resize(variableCount_);
+    lower.resize(variableCount_);
+    upper.resize(variableCount_);
+    for (int i = first; i < last && i < model.nodes_.size(); ++i) {
+        const NodeQor* joint = static_cast<const NodeQor*>(model.nodes_[i]);
+        if (!joint->active_) continue;
+        for (int c = 0; c < 2; ++c) {
+            const int v = joint->variableIndex_[c];
+            if (v < 0) continue;
+            const double origin = model.boxMin_[c];
+            const double scale = variableScale_[c];
+            x[v] = (joint->coordinates_[c] - origin) / scale;
+            lower[v] = -2147483647.0;
+            upper[v] = 2147483647.0;
+            if (model.constraintsGiven_) {
+                if (c < joint->lowerLimits_.size())
+                    lower[v] = std::max(lower[v], (joint->lowerLimits_[c] - origin) / scale);
+                if (c < joint->upperLimits_.size())
+                    upper[v] = std::min(upper[v], (joint->upperLimits_[c] - origin) / scale);
+            }
+        }
+    }
+
+    if (retrySeed_ < 1) return;
+    // A retry starts a tiny step away, towards the middle of the bounds, on the coordinates whose gradient
+    // disagrees with its finite-difference estimate (on all of them when none does).
+    Random::srand(static_cast<unsigned>(retrySeed_));
+    Vector<double> gradient(variableCount_, 0.0);
+    std::unique_ptr<bool[]> marks(new bool[variableCount_ > 0 ? variableCount_ : 1]());
+    gradientFunctionGeometry(x.data_, gradient.data_, true, false, marks.get(), true);
+    bool any = false;
+    for (int v = 0; v < variableCount_; ++v) any = any || marks[v];
+    for (int v = 0; v < variableCount_; ++v) {
+        if (any && !marks[v]) continue;
+        const double step = Random::rand() * 1e-6 / 32767.0;
+        if ((lower[v] + upper[v]) / 2 > x[v]) x[v] += step;
+        else x[v] -= step;
+    }
+}
+
+// ---- Objective ----
+
+void Optimization::FuncionGeometria(int*, double* x, double* f) { current_->functionGeometry(x, *f); }
+
+void Optimization::GradientesFuncionGeometria(int*, double* x, double* g) {
+    current_->gradientFunctionGeometry(x, g, true);
+}
+
+void Optimization::functionGeometry(double* x, double& f) {
+    operatingSystem();
+    if (model_->stop_) {
+        f = 0.0;
+        return;
+    }
+    SetGeometria(x);
+    optimizeSize();
+    f = objective_ / objectiveScale_;
+}
+
+void Optimization::SetGeometria(double* x) {
+    FemQor& model = *model_;
+    for (int i = 0; i < model.nodes_.size(); ++i) {
+        NodeQor* joint = static_cast<NodeQor*>(model.nodes_[i]);
+        if (!joint->active_) continue;
+        bool moved = false;
+        for (int a = 0; a < 2; ++a) {
+            const int v = joint->variableIndex_[a];
+            if (v < 0) continue;
+            joint->coordinates_[a] = model.boxMin_[a] + x[v] * variableScale_[a];
+            moved = true;
+        }
+        if (moved) model.transformFemGlobals(joint);
+    }
+    for (int i = 0; i < model.elements_.size(); ++i) {
+        ElementMatrixBarLinkQor* bar = trussBar(model.elements_[i]);
+        if (bar->active_) bar->fullMatricesLocal(false, true);
+    }
+}
+
+void Optimization::GetGeometria(double* x) {
+    FemQor& model = *model_;
+    for (int i = 0; i < model.nodes_.size(); ++i) {
+        const NodeQor* joint = static_cast<const NodeQor*>(model.nodes_[i]);
+        if (!joint->active_) continue;
+        for (int a = 0; a < 2; ++a) {
+            const int v = joint->variableIndex_[a];
+            if (v >= 0) x[v] = (joint->coordinates_[a] - model.boxMin_[a]) / variableScale_[a];
+        }
+    }
+}
+
+void Optimization::TraceGeomOptim(int evaluation) {
+    if (!geometryStatusShown_) return;
+    runClock_.pause(true);
+    if (isInfeasible(objective_))
+        model_->setStatusText("Optimizando geometría (ite/var=%i/%i, masa=inestable)", evaluation, variableCount_);
+    else
+        model_->setStatusText("Optimizando geometría (ite/var=%i/%i, masa=%0.9g)", evaluation, variableCount_,
+                              objective_);
+    operatingSystem();
+    runClock_.pause(false);
+}
+
+// ---- Gradient ----
+
+void Optimization::gradientFunctionGeometry(double* x, double* g, bool trace) {
+    const bool check = model_->gradientCheck_ != 0;
+    gradientFunctionGeometry(x, g, check, check, nullptr, trace);
+}
+
+void Optimization::gradientFunctionGeometry(double* x, double* g, bool check, bool report, bool* mismatch,
+                                            bool trace) {
+    operatingSystem();
+    ++gradientEvaluations_;
+    if (trace) {
+        if (model_->stop_) {
+            for (int i = 0; i < variableCount_; ++i) g[i] = 0.0;
+            return;
+        }
+        TraceGeomOptim(gradientEvaluations_);
+    }
+
+    SetGeometria(x);
+    const int m = dofJoints_.size();
+    Matrix1<double> inverse(m, m);
+    MatrizCosenos(inverse);
+    // No inverse means no equilibrium of this geometry: the analytic gradient is then taken as zero rather
+    // than computed from the marker values of a failed inverse.
+    const bool singular = m > 0 && Numerical::inverse(inverse, inverse);
+    if (singular) {
+        for (int i = 0; i < variableCount_; ++i) g[i] = 0.0;
+    } else {
+        Matrix1<double> D(m, m);
+        for (int i = 0; i < variableCount_; ++i) {
+            Node* joint = variableJoints_[i];
+            const int axis = variableComponents_[i];
+            DerivadaMatrizCosenosVariable(joint, axis, D);
+            double sum = 0.0;
+            for (int e = 0; e < model_->elements_.size(); ++e) {
+                Element* bar = model_->elements_[e];
+                if (bar->active_) sum += DerivadaMasaVariable(joint, axis, bar, inverse, D);
+            }
+            g[i] = sum / objectiveScale_;
+        }
+    }
+
+    if (!check) return;
+    const double h = 1e-8;
+    for (int i = 0; i < variableCount_; ++i) {
+        double fm = 0.0, fp = 0.0, f0 = 0.0;
+        x[i] -= 1e-8;
+        functionGeometry(x, fm);
+        x[i] += 2e-8;
+        functionGeometry(x, fp);
+        x[i] -= 1e-8;
+        functionGeometry(x, f0);
+        const double backward = (f0 - fm) / h;
+        const double forward = (fp - f0) / h;
+        const double central = (fp - fm) * 0.5 / h;
+        const double eb = std::fabs(g[i] - backward);
+        const double ew = std::fabs(g[i] - forward);
+        const double ec = std::fabs(g[i] - central);
+        double estimate = central;
+        if (eb < ew && eb < ec) estimate = backward;
+        else if (ew < eb && ew < ec) estimate = forward;
+
+        if (mismatch) {
+            if (g[i] == 0.0) mismatch[i] = false;
+            else if (std::fabs(g[i]) >= 1.0) mismatch[i] = std::fabs(estimate / g[i] - 1.0) > 0.01;
+            else mismatch[i] = std::fabs(estimate - g[i]) > 0.01;
+            if (mismatch[i] && report) {
+                runClock_.pause(true);
+                drawOptimization();
+                char text[512];
+                std::snprintf(text, sizeof(text),
+                              "Error en optimización: El gradiente analítico (variable %i) no coincide con el "
+                              "numérico\nVariable %i = %g\nGradiente analítico = %g\nGradiente numérico = %g\n"
+                              "Diferencia relativa = %g %%",
+                              i, i, x[i], g[i], estimate, std::fabs((estimate / g[i] - 1.0) * 100.0));
+                showMessage(text);
+                runClock_.pause(false);
+            }
+        }
+        g[i] = estimate;
+    }
+}
+
+void Optimization::MatrizCosenos(Matrix1<double>& C) {
+    C = 0.0;
+    const int m = dofJoints_.size();
+    for (int i = 0; i < m; ++i) {
+        Node* joint = dofJoints_[i];
+        const int axis = dofComponents_[i];
+        for (int b = 0; b < joint->elements_.size(); ++b) {
+            ElementMatrixBarLinkQor* bar = trussBar(joint->elements_[b]);
+            if (!bar->active_ || bar->activeIndex_ < 0 || bar->activeIndex_ >= C.cols()) continue;
+            const double c = bar->rotation_[0][axis];
+            C[i][bar->activeIndex_] = bar->nodes_[0] == joint ? c : -c;
+        }
+    }
+}
+
+void Optimization::MatrizInversaCosenos(Matrix1<double>& C) {
+    MatrizCosenos(C);
+    Numerical::inverse(C, C);
+}
+
+void Optimization::DerivadaMatrizCosenosVariable(Node* P, int a, Matrix1<double>& D) {
+    const int m = dofJoints_.size();
+    for (int i = 0; i < m; ++i) {
+        Node* joint = dofJoints_[i];
+        const int b = dofComponents_[i];
+        for (int k = 0; k < joint->elements_.size(); ++k) {
+            ElementMatrixBarLinkQor* bar = trussBar(joint->elements_[k]);
+            if (!bar->active_ || bar->activeIndex_ < 0 || bar->activeIndex_ >= D.cols()) continue;
+            const Vector<double>& c = bar->rotation_[0];
+            const double L = bar->length_;
+            double d = 0.0;
+            if (bar->nodes_[0] == P) {
+                d = a == b ? -(1.0 - c[b] * c[b]) / L * variableScale_[b] : c[b] * c[a] / L * variableScale_[a];
+            } else if (bar->nodes_[1] == P) {
+                d = a == b ? (1.0 - c[b] * c[b]) / L * variableScale_[b] : -c[b] * c[a] / L * variableScale_[a];
+            }
+            D[i][bar->activeIndex_] = bar->nodes_[0] == joint ? d : -d;
+        }
+    }
+}
+
+double Optimization::DerivadaAxilVariable(Node* P, int, Element* e, Matrix1<double>& inverse,
+                                          Matrix1<double>& D) {
+    const int row = trussBar(e)->activeIndex_;
+    if (row < 0 || row >= inverse.rows()) return 0.0;
+    double sum = 0.0;
+    for (int k = 0; k < P->elements_.size(); ++k) {
+        ElementMatrixBarLinkQor* bar = trussBar(P->elements_[k]);
+        if (!bar->active_ || bar->activeIndex_ < 0 || bar->activeIndex_ >= D.cols()) continue;
+        const double N = bar->axialForce();
+        for (int end = 0; end < 2; ++end) {
+            const NodeQor* joint = static_cast<const NodeQor*>(bar->nodes_[end]);
+            for (int axis = 0; axis < joint->freeDofIndex_.size(); ++axis) {
+                const int q = joint->freeDofIndex_[axis];
+                if (q == -1 || q >= D.rows()) continue;
+                sum += inverse[row][q] * D[q][bar->activeIndex_] * N;
+            }
+        }
+    }
+    return -sum;
+}
+
+double Optimization::DerivadaMasaVariable(Node* P, int a, Element* e, Matrix1<double>& inverse,
+                                          Matrix1<double>& D) {
+    ElementMatrixBarLinkQor* bar = trussBar(e);
+    const double c = bar->rotation_[0][a] * variableScale_[a];
+    double dL = 0.0;
+    if (bar->nodes_[0] == P) dL = -c;
+    else if (bar->nodes_[1] == P) dL = c;
+
+    const double N = bar->axialForce();
+    const double A = bar->values_[0];
+    const double L = bar->length_;
+    const double dN = DerivadaAxilVariable(P, a, e, inverse, D);
+    const double dA =
+        dN == 0.0 ? 0.0 : DerivadaAreaFuerza(e, N, A, dL, dN, model_->minimumAreaGeometry_ > 0.0) * dN;
+    const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+    const double rho = N < 0.0 ? material->densityCompression_ : material->density_;
+    return (dA * L + dL * A) * rho;
+}
+
+double Optimization::DerivadaAreaFuerza(Element* e, double N, double A, double dL, double dN,
+                                        bool alternativeFloor) {
+    ElementMatrixBarLinkQor* bar = trussBar(e);
+    if (alternativeFloor && A == model_->minimumAreaGeometry_) return 0.0;
+    if (!alternativeFloor && A > 0.0 && A == model_->minimumArea_) return 0.0;
+
+    const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+    const double L = bar->length_;
+    const double k = bar->values_[1];
+    const double slenderT = bar->values_[2];
+    const double slenderC = bar->values_[3];
+
+    // The slenderness area, as the sizing computes it (none in tension without a tension limit).
+    double m = 0.0;
+    double lambda = 0.0;
+    if (slenderC > 0.0) {
+        lambda = N >= 0.0 ? slenderT : slenderC;
+        if (lambda > 0.0) m = (L / lambda) * (L / lambda) / k;
+    }
+    if (A == m && A > 0.0) return 2.0 * L * dL / (lambda * lambda * k) / dN;
+
+    const double forceMax = model_->forceMax_;
+    if (N > 1e-8 * forceMax) return 1.0 / material->stressTension_;
+    if (N < -1e-8 * forceMax) {
+        if (model_->bucklingSizing_ != 0) {
+            const double youngC = material->youngCompression_;
+            const double h = std::pow(material->stressCompression_ * L / M_PI, 2.0) / (k * youngC);
+            if (-N <= h) return -(L / (2.0 * M_PI)) / std::sqrt(k * youngC * -N);
+        }
+        return -1.0 / material->stressCompression_;
+    }
+    return 0.0;
+}
+
+}  // namespace kelo
