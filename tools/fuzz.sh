@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the reader of input texts (tokens, numbers, expressions, number lists, titles, IF and FOR) with
-# libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   tools/fuzz.sh [seconds]      default 60
+# Fuzzes the reader of input texts (tokens, numbers, expressions, number lists, titles, IF and FOR) and the
+# truss model's reader of data texts and results files with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+#   tools/fuzz.sh [seconds]      default 60, for each of the two targets
 # Builds in build-fuzz with clang. Exits non-zero on a crash, a sanitizer report, an uncaught exception or
-# an input that runs longer than 10 s; the input that did it is left in build-fuzz/fuzz-artifacts/.
+# an input that runs longer than 10 s; the input that did it is left in build-fuzz/fuzz-artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -13,12 +14,16 @@ bash tools/setup.sh
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQORWIN_FUZZ=ON -DQORWIN_TESTS=ON >/dev/null
-cmake --build "$build" --target input_fuzzer
+cmake --build "$build" --target input_fuzzer truss_fuzzer
 
-# New inputs found go to a working corpus in the build folder; the committed seeds stay as they are.
-corpus="$build/fuzz-corpus"
-artifacts="$build/fuzz-artifacts"
-mkdir -p "$corpus" "$artifacts"
-"$build/tests/fuzz/input_fuzzer" "$corpus" tests/fuzz/corpus \
-  -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1
+# New inputs found go to a working corpus per target in the build folder; the committed seeds stay as they are.
+run() {
+  local target=$1 seeds=$2
+  local corpus="$build/fuzz-corpus/$target" artifacts="$build/fuzz-artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  "$build/tests/fuzz/$target" "$corpus" "$seeds" \
+    -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
+    -artifact_prefix="$artifacts/" -print_final_stats=1
+}
+run input_fuzzer tests/fuzz/corpus
+run truss_fuzzer tests/fuzz/corpus_truss

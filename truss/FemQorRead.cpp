@@ -1,6 +1,5 @@
 // Reading a truss model: the reading loop over the data text (or the stored states of a results file) and the
 // section readers of parameters, points, materials, properties, elements, supports and loads.
-#include <cstring>
 
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
@@ -23,19 +22,22 @@ bool asciiAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'
 // The two markers of a results file's first state line, as its writer puts them in either language.
 const char* const stateMarkers[2] = {"LÍNEA_ESTADO_OPTIMIZACIÓN", "LINE_STATE_OPTIMIZATION"};
 
+// The stream's own buffer, whichever one the stream was given (not the string buffer it was made with).
+std::streambuf* bufferOf(std::stringstream& input) { return static_cast<std::ios&>(input).rdbuf(); }
+
 }  // namespace
 
 int FemQor::inputPosition(std::stringstream& input) {
-    return int(input.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+    return int(bufferOf(input)->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
 }
 
 void FemQor::inputMoveTo(std::stringstream& input, int position) {
     input.clear();
-    input.rdbuf()->pubseekpos(std::streampos(std::streamoff(position)), std::ios_base::in);
+    bufferOf(input)->pubseekpos(std::streampos(std::streamoff(position)), std::ios_base::in);
 }
 
 long long FemQor::inputRemaining(std::stringstream& input) {
-    std::streambuf* buffer = input.rdbuf();
+    std::streambuf* buffer = bufferOf(input);
     const std::streamoff here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     const std::streamoff end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
     buffer->pubseekpos(std::streampos(here), std::ios_base::in);

@@ -1,5 +1,6 @@
 // The results file: the model's data text followed by every stored iteration, and the readers of its state
 // sections, which append the states to the history.
+#include <algorithm>
 #include <fstream>
 
 #include "kelo/core/Error.h"
@@ -129,7 +130,8 @@ bool FemQor::readStateLine(std::stringstream& input, bool& stopReading) {
         for (int k = 1; k < 3; ++k)
             if (counts[k] > room)
                 throw Error("Error en recuperación: Estado con número excesivo [", counts[k], "]", 3, nullptr);
-        const int d = numDimensions();
+        // The file holds two coordinates per joint; the arrays have at least that room.
+        const int d = numDimensions() > 2 ? numDimensions() : 2;
         historyJoints_[s].resize(counts[1]);
         historyCoordinates_[s].resize(counts[1], d, 0.0);
         historyBars_[s].resize(counts[2], 2, 0);

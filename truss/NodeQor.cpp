@@ -16,6 +16,8 @@ NodeQor::NodeQor(int dimensions, int loadStates)
       jointNumber_(-1),
       groundNode_(true),
       identity_(nextIdentity()) {
+    // Whoever makes a joint places it; until then it stands at the origin rather than anywhere.
+    coordinates_ = 0.0;
     // Results of the base and the truss load state read as zero before any analysis.
     strains_.resize(2);
     strains_[1].resize(2, 0.0);
