@@ -120,7 +120,7 @@ bool FemQor::read(const char* textOrFile, bool isFile, bool check, int mode) {
         }
         if (historyPending_) {
             const int s = iterationsStored_ - 1;
-            throw Error("Error en recuperación: Estado incompleto [", historyCounts_[0][s], "]", 3, nullptr);
+            throw Error("Error en recuperación: Estado no válido [", historyCounts_[0][s], "]", 3, nullptr);
         }
     } catch (...) {
         // The history holds whole states only.

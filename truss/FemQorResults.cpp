@@ -106,7 +106,7 @@ void FemQor::readStateReal(std::stringstream& input, double& value) {
 bool FemQor::readStateLine(std::stringstream& input, bool& stopReading) {
     if (historyPending_) {
         const int s = iterationsStored_ - 1;
-        throw Error("Error en recuperación: Estado incompleto [", historyCounts_[0][s], "]", 3, nullptr);
+        throw Error("Error en recuperación: Estado no válido [", historyCounts_[0][s], "]", 3, nullptr);
     }
     if (iterationsStored_ >= historySize_)
         throw Error("Error en datos: Optimización con número excesivo de estados guardados [", historySize_, "]", 3,
@@ -118,7 +118,7 @@ bool FemQor::readStateLine(std::stringstream& input, bool& stopReading) {
     for (int k = 0; k < 3; ++k) {
         pointNext(input, false);
         readStateInteger(input, counts[k]);
-        if (counts[k] < 0) throw Error("Error en recuperación: Estado con número negativo [", counts[k], "]", 3, nullptr);
+        if (counts[k] < 0) throw Error("Error en recuperación: Estado con valor negativo [", counts[k], "]", 3, nullptr);
     }
     for (int k = 0; k < 3; ++k) historyCounts_[k][s] = counts[k];
     historyJointCount_[s] = 0;
@@ -129,7 +129,7 @@ bool FemQor::readStateLine(std::stringstream& input, bool& stopReading) {
         const long long room = inputRemaining(input) / 5;
         for (int k = 1; k < 3; ++k)
             if (counts[k] > room)
-                throw Error("Error en recuperación: Estado con número excesivo [", counts[k], "]", 3, nullptr);
+                throw Error("Error en recuperación: Estado con valor no válido [", counts[k], "]", 3, nullptr);
         // The file holds two coordinates per joint; the arrays have at least that room.
         const int d = numDimensions() > 2 ? numDimensions() : 2;
         historyJoints_[s].resize(counts[1]);
@@ -152,7 +152,7 @@ bool FemQor::readStateLine(std::stringstream& input, bool& stopReading) {
 }
 
 bool FemQor::readStateJoints(std::stringstream& input, const std::string& keyword) {
-    if (!(historyPending_ & 1)) throw Error("Error en recuperación: Bloque fuera de lugar [", keyword, "]", 3);
+    if (!(historyPending_ & 1)) throw Error("Error en recuperación: Estado no válido [", keyword, "]", 3);
     const int s = iterationsStored_ - 1;
     pointNext(input, true);
     historyJointCount_[s] = 0;
@@ -169,7 +169,7 @@ bool FemQor::readStateJoints(std::stringstream& input, const std::string& keywor
 }
 
 bool FemQor::readStateBars(std::stringstream& input, const std::string& keyword) {
-    if (!(historyPending_ & 2)) throw Error("Error en recuperación: Bloque fuera de lugar [", keyword, "]", 3);
+    if (!(historyPending_ & 2)) throw Error("Error en recuperación: Estado no válido [", keyword, "]", 3);
     const int s = iterationsStored_ - 1;
     pointNext(input, true);
     historyBarCount_[s] = 0;

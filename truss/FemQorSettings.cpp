@@ -64,7 +64,7 @@ bool FemQor::readOptimization(std::stringstream& input, std::string& word, bool&
         if (iterationLimit_ >= historySize_) {
             const int asked = iterationLimit_;
             iterationLimit_ = previous;
-            throw Error("Error en datos: Iteraciones en optimización con número excesivo [", asked, "]", 3, nullptr);
+            throw Error("Error en datos: Iteraciones en optimización con número excesivo de estados guardados [", asked, "]", 3, nullptr);
         }
         lineEnds(subject);
         return true;

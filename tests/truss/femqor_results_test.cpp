@@ -320,19 +320,19 @@ TEST_F(FemQorResults, DamagedStatePartsAreRefused) {
         int stored;
     } cases[] = {
         // Blocks out of place: after state 0, twice.
-        {zero + bars, "Error en recuperación: Bloque fuera de lugar [ELEMENTOS_ESTADO_OPTIMIZACIÓN]", 1},
-        {zero + one + joints + joints, "Error en recuperación: Bloque fuera de lugar [NODOS_ESTADO_OPTIMIZACIÓN]", 1},
+        {zero + bars, "Error en recuperación: Estado no válido [ELEMENTOS_ESTADO_OPTIMIZACIÓN]", 1},
+        {zero + one + joints + joints, "Error en recuperación: Estado no válido [NODOS_ESTADO_OPTIMIZACIÓN]", 1},
         // A state without its blocks, at the end or before the next state.
-        {zero + one, "Error en recuperación: Estado incompleto [1]", 1},
-        {zero + one + joints, "Error en recuperación: Estado incompleto [1]", 1},
-        {zero + one + joints + one, "Error en recuperación: Estado incompleto [1]", 1},
+        {zero + one, "Error en recuperación: Estado no válido [1]", 1},
+        {zero + one + joints, "Error en recuperación: Estado no válido [1]", 1},
+        {zero + one + joints + one, "Error en recuperación: Estado no válido [1]", 1},
         // Counts that are negative or larger than the text after them could hold.
-        {"LÍNEA_ESTADO_OPTIMIZACIÓN 0 -3 3\r\n", "Error en recuperación: Estado con número negativo [-3]", 0},
-        {"LÍNEA_ESTADO_OPTIMIZACIÓN -1 3 3\r\n", "Error en recuperación: Estado con número negativo [-1]", 0},
+        {"LÍNEA_ESTADO_OPTIMIZACIÓN 0 -3 3\r\n", "Error en recuperación: Estado con valor negativo [-3]", 0},
+        {"LÍNEA_ESTADO_OPTIMIZACIÓN -1 3 3\r\n", "Error en recuperación: Estado con valor negativo [-1]", 0},
         {zero + "LÍNEA_ESTADO_OPTIMIZACIÓN 1 2000000000 1 0 1 1 1\r\n" + joints + bars,
-         "Error en recuperación: Estado con número excesivo [2000000000]", 1},
+         "Error en recuperación: Estado con valor no válido [2000000000]", 1},
         {zero + "LÍNEA_ESTADO_OPTIMIZACIÓN 1 1 30 0 1 1 1\r\n" + joints + bars,
-         "Error en recuperación: Estado con número excesivo [30]", 1},
+         "Error en recuperación: Estado con valor no válido [30]", 1},
         // Text where a number must stand, and rows fewer than the count.
         {"LÍNEA_ESTADO_OPTIMIZACIÓN 0 tres 3\r\n", "Error en recuperación: Número incorrecto [tres]", 0},
         {zero + one + "NODOS_ESTADO_OPTIMIZACIÓN\r\n4 0.5 y\r\n" + bars, "Error en recuperación: Número incorrecto [y]", 1},
@@ -349,7 +349,7 @@ TEST_F(FemQorResults, DamagedStatePartsAreRefused) {
         EXPECT_EQ(stored, c.stored) << c.states;
     }
     // A block before any state line, in a data text.
-    EXPECT_EQ(readError(headText() + joints), "Error en recuperación: Bloque fuera de lugar [NODOS_ESTADO_OPTIMIZACIÓN]");
+    EXPECT_EQ(readError(headText() + joints), "Error en recuperación: Estado no válido [NODOS_ESTADO_OPTIMIZACIÓN]");
 }
 
 TEST_F(FemQorResults, HistoryHoldsAThousandStates) {

@@ -99,9 +99,9 @@ TEST_F(FemQorSettings, Refused) {
 TEST_F(FemQorSettings, IterationLimitBeyondTheHistoryIsRefused) {
     // The history holds 1000 states, state 0 among them: 999 iterations at most.
     EXPECT_EQ(readError(headText() + "ITERACIONES_OPTIMIZACIÓN 1000"),
-              "Error en datos: Iteraciones en optimización con número excesivo [1000]");
+              "Error en datos: Iteraciones en optimización con número excesivo de estados guardados [1000]");
     EXPECT_EQ(readError(headText() + "ITERACIONES_OPTIMIZACIÓN 2147483647"),
-              "Error en datos: Iteraciones en optimización con número excesivo [2147483647]");
+              "Error en datos: Iteraciones en optimización con número excesivo de estados guardados [2147483647]");
     FemQor model;
     errorOf([&] { readText(model, headText() + "ITERACIONES_OPTIMIZACIÓN 7\r\nITERACIONES_OPTIMIZACIÓN 5000"); });
     EXPECT_EQ(model.iterationLimit_, 7);
