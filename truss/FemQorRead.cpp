@@ -161,7 +161,14 @@ bool FemQor::readParameters(std::stringstream& input, std::string& word, int /*m
 
         e.symbolValues_.push_back(0.0);
         std::string text;
-        int status = readNumber(input, e.symbolValues_.back(), text, true, true, false);
+        int status = readFailed;
+        try {
+            status = readNumber(input, e.symbolValues_.back(), text, true, true, false);
+        } catch (...) {
+            // An evaluation fault (a zero denominator and the like): the definition leaves no row behind.
+            e.removeLast();
+            throw;
+        }
         if (status == readFailed || (status & 7) == 0) {
             e.removeLast();
             checkExpression(text, "incorrectamente");

@@ -65,6 +65,10 @@ TEST_F(FemQorSections, RefusedParameterLeavesNoRow) {
     FemQor repeated;
     errorOf([&] { readText(repeated, "PARÁMETROS a 1 a 2"); });
     EXPECT_EQ(repeated.expression_.size(), names + 1);
+    FemQor faulty;
+    errorOf([&] { readText(faulty, "PARÁMETROS a 2 b 1/0"); });
+    EXPECT_EQ(faulty.expression_.size(), names + 1);
+    EXPECT_EQ(faulty.expression_.symbolValues_.size(), std::size_t(names + 1));
 }
 
 TEST_F(FemQorSections, ParametersEndAtANumberOrCommand) {
