@@ -15,6 +15,9 @@ class FemQorResults : public testing::Test {
 protected:
     void SetUp() override { useTrussVocabulary(); }
 
+    // The results are written in Spanish unless a test says otherwise.
+    LanguageScope spanish_{0};
+
     // A model built from the window's text, which is also its data text.
     static void prepare(FemQor& model) {
         ASSERT_FALSE(readText(model, windowText()));

@@ -23,11 +23,18 @@ inline void useTrussVocabulary() {
     if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
 }
 
-// Selects a language for one test and restores Spanish afterwards.
+// Selects a language for as long as it lives and restores the former one afterwards.
 class LanguageScope {
 public:
-    explicit LanguageScope(int language) { kelo::LanguageSetting::language_ = language; }
-    ~LanguageScope() { kelo::LanguageSetting::language_ = 0; }
+    explicit LanguageScope(int language) : former_(kelo::LanguageSetting::language_) {
+        kelo::LanguageSetting::language_ = language;
+    }
+    ~LanguageScope() { kelo::LanguageSetting::language_ = former_; }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+
+private:
+    int former_;
 };
 
 // Lines joined with CR LF, each one ended, as the window writes a data text.
