@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "optimization_test_support.h"
+#include "kelo/core/Clock.h"
 #include "truss/MaterialQor.h"
 
 using namespace optimization_test;
@@ -177,6 +178,35 @@ TEST(OptimizationSizing, MovableCoordinates) {
     EXPECT_EQ(flags(newest), std::make_pair(true, true));
     EXPECT_EQ(newest->upperLimits_[1], 2.0);
     EXPECT_EQ(newest->lowerLimits_[0], 0.0);
+}
+
+int hookNow = 0;
+int hookTicks() { return hookNow; }
+
+// The host's hook runs at most every 0.1 s of the hook clock; the other hooks run on every call, and an empty
+// hook does nothing.
+TEST(OptimizationHooks, PacedByTheHookClock) {
+    HooksScope scope;
+    kelo::Clock::TickSource previous = kelo::Clock::setTickSource(hookTicks);
+    hookNow = 1000;
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}}, Steel(), 10));
+    Optimization& o = *run.optimization;
+    o.operatingSystem();   // no hook set: nothing happens
+    int calls = 0;
+    std::vector<std::string> order;
+    Optimization::hooks_.operatingSystem = [&calls](Optimization&) { ++calls; };
+    Optimization::hooks_.writeOptimization = [&order](Optimization&) { order.push_back("write"); };
+    Optimization::hooks_.traceOptimization = [&order](Optimization&) { order.push_back("trace"); };
+    Optimization::hooks_.drawOptimization = [&order](Optimization&) { order.push_back("draw"); };
+    o.hookClock_.start();
+    for (int t : {1050, 1150, 1200, 1249, 1251, 1300}) {
+        hookNow = t;
+        o.operatingSystem();
+    }
+    EXPECT_EQ(calls, 2);   // at 1150 and at 1251
+    o.showOptimization();
+    EXPECT_EQ(order, (std::vector<std::string>{"write", "trace", "draw"}));
+    kelo::Clock::setTickSource(previous);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// Runs the start of an optimization on a truss data file and times its phases: reading and preparing the
+// model, the run start, the topology linear programme, the geometry pass, the stored states and the results
+// file. Prints the mass and the counts after each phase.
+//
+//   bench_qor_driver <data file> [results file (default: the data file's name with .rst)]
+//
+// The geometry pass runs only on a statically determinate topology (the clean-up that makes one out of any
+// other is a later step of the run loop).
+
+#include "kelo/core/Error.h"
+#include "kelo/language/LanguageQor.h"
+#include "kelo/language/Language.h"
+#include "kelo/elements/Element.h"
+#include "kelo/model/Node.h"
+#include "truss/FemQor.h"
+#include "truss/OptimizationCompliance.h"
+#include "truss/Simplex.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+// The program's texts are Latin-1; the terminal reads UTF-8.
+std::string utf8(const std::string& latin1) {
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+int activeBars(kelo::FemQor& model) {
+    int n = 0;
+    for (int i = 0; i < model.elements_.size(); ++i) n += model.elements_[i]->active_ ? 1 : 0;
+    return n;
+}
+
+int activeJoints(kelo::FemQor& model) {
+    int n = 0;
+    for (int i = 0; i < model.nodes_.size(); ++i) n += model.nodes_[i]->active_ ? 1 : 0;
+    return n;
+}
+
+void counts(const char* phase, double time, kelo::FemQor& model, const kelo::Optimization& o) {
+    const int degree = model.GradoHiperestaticidad(1);
+    std::printf("%-22s %9.3f s   joints %5d/%5d   bars %6d/%6d   free dofs %5d   degree %6d   mass ", phase, time,
+                activeJoints(model), model.nodes_.size(), activeBars(model), model.elements_.size(), model.freeDofs_,
+                degree);
+    if (kelo::Optimization::isInfeasible(o.objective_)) std::printf("infeasible\n");
+    else std::printf("%.10g\n", o.objective_);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <data file> [results file]\n", argv[0]);
+        return 2;
+    }
+    const std::string dataName = argv[1];
+    std::string resultsName = argc > 2 ? argv[2] : dataName;
+    if (argc <= 2) {
+        const std::size_t dot = resultsName.find_last_of('.');
+        if (dot != std::string::npos && resultsName.find('/', dot) == std::string::npos) resultsName.resize(dot);
+        resultsName += ".rst";
+    }
+
+    kelo::LanguageQor::initialize();
+    try {
+        Clock::time_point start = Clock::now();
+        std::string text;
+        if (kelo::FemQor::readFile(dataName.c_str(), text, 1073741824)) {
+            std::fprintf(stderr, "cannot open %s\n", dataName.c_str());
+            return 1;
+        }
+        kelo::FemQor model;
+        model.read(text.c_str(), false, true, 0);
+        model.text_ = text;
+        model.renumber_ = false;
+        model.fem(nullptr, false);
+        model.CalcularLimitesMaximos();
+        kelo::OptimizationCompliance optimization(&model);
+        std::printf("%s: %d points, iteration limit %d\n", dataName.c_str(), model.points_.size(),
+                    model.iterationLimit_);
+        counts("read and mesh", seconds(start), model, optimization);
+
+        start = Clock::now();
+        optimization.initialize();
+        counts("run start", seconds(start), model, optimization);
+
+        start = Clock::now();
+        optimization.iteration_ = 0;
+        optimization.saveResultsMatrices();
+        const double storeGround = seconds(start);
+
+        start = Clock::now();
+        optimization.optimizeTopology();
+        counts("topology programme", seconds(start), model, optimization);
+        if (const kelo::Simplex* lp = optimization.simplex_)
+            std::printf("%-22s columns %d   rows %d   entries %d\n", "", lp->columns_, lp->rows_, lp->nonZeros_);
+
+        start = Clock::now();
+        optimization.iteration_ = 1;
+        optimization.saveResultsMatrices();
+        double store = storeGround + seconds(start);
+
+        start = Clock::now();
+        if (model.GradoHiperestaticidad(1) == 0 && !kelo::Optimization::isInfeasible(optimization.objective_)) {
+            optimization.gradientEvaluations_ = 0;
+            optimization.fallbackCount_ = 0;
+            try {
+                optimization.optimizeGeometry(false, false);
+            } catch (kelo::Error& e) {
+                std::printf("geometry pass: %s\n", utf8(e.message_).c_str());
+            }
+            counts("geometry pass", seconds(start), model, optimization);
+            std::printf("%-22s variables %d   gradient evaluations %d   L-BFGS-B restarts %d\n", "",
+                        optimization.variableCount_, optimization.gradientEvaluations_, optimization.fallbackCount_);
+        } else {
+            std::printf("%-22s skipped: the topology is not statically determinate\n", "geometry pass");
+        }
+
+        start = Clock::now();
+        optimization.iteration_ = 2;
+        optimization.saveResultsMatrices();
+        store += seconds(start);
+        std::printf("%-22s %9.3f s   states %d\n", "stored states", store, model.iterationsStored_);
+
+        start = Clock::now();
+        model.saveResultsFile(resultsName.c_str(), false);
+        std::printf("%-22s %9.3f s   %s\n", "results file", seconds(start), resultsName.c_str());
+    } catch (kelo::Error& e) {
+        std::printf("error (kind %d): %s\n", e.kind_, utf8(e.message_).c_str());
+        return 1;
+    }
+    return 0;
+}
