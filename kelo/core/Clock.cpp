@@ -1,5 +1,7 @@
 #include "kelo/core/Clock.h"
 
+#include <climits>
+
 #include <chrono>
 #include <cstdint>
 
@@ -80,8 +82,17 @@ double Clock::total() const { return seconds(startTick_, now()); }
 
 void Clock::split(int index) {
     double elapsed = total();
-    if (index < 0) splits_.push_back(elapsed);
-    else splits_[index] = elapsed;
+    if (index < 0) {
+        // Every analysis of a run appends a split: keep spare room so that a long run stays linear.
+        const int n = splits_.size();
+        if (n == splits_.capacity() && n < INT_MAX / 2) {
+            splits_.resize(n < 8 ? 8 : 2 * n);
+            splits_.resize(n);
+        }
+        splits_.push_back(elapsed);
+    } else {
+        splits_[index] = elapsed;
+    }
 }
 
 void Clock::set(double seconds) {

@@ -101,7 +101,7 @@ TEST_F(ClockTest, StartEndsPausesAndEmptiesSplitsKeepingTheirStorage) {
     clock.start();
     EXPECT_EQ(clock.pauseCount_, 0);
     EXPECT_EQ(clock.splits_.size(), 0);
-    EXPECT_EQ(clock.splits_.capacity(), 2);
+    EXPECT_GE(clock.splits_.capacity(), 2);  // the storage is kept
     EXPECT_DOUBLE_EQ(clock.total(), 0.0);
     // The lap mark was left where the constructor put it.
     EXPECT_DOUBLE_EQ(clock.partial(), 6.0);
