@@ -7,21 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kelo {
 
 namespace {
-
-// Frees a vector's storage (a smaller size alone would keep it).
-template <class T>
-void freeVector(Vector<T>& v) {
-    Vector<T> none;
-    std::swap(v.size_, none.size_);
-    std::swap(v.data_, none.data_);
-    std::swap(v.capacity_, none.capacity_);
-}
 
 // Makes sure the per-state table has the row (tables normally hold every state already).
 template <class T>

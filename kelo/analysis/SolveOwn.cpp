@@ -2,21 +2,7 @@
 
 #include "kelo/analysis/Fem.h"
 
-#include <utility>
-
 namespace kelo {
-
-namespace {
-
-template <class T>
-void freeVector(Vector<T>& v) {
-    Vector<T> none;
-    std::swap(v.size_, none.size_);
-    std::swap(v.data_, none.data_);
-    std::swap(v.capacity_, none.capacity_);
-}
-
-}  // namespace
 
 SolveOwn::SolveOwn(Fem* model, bool symmetric)
     : Solve(model, symmetric), forceCopy_(model->numDofs_), displacementCopy_(model->numDofs_) {

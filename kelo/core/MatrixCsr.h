@@ -149,10 +149,7 @@ public:
         count_ = 0;
         if (release) {
             this->release();
-            Vector<int> none;
-            std::swap(used_.size_, none.size_);
-            std::swap(used_.data_, none.data_);
-            std::swap(used_.capacity_, none.capacity_);
+            freeVector(used_);
         } else {
             used_.resize(0);
         }

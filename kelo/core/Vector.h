@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace kelo {
 
@@ -390,6 +391,15 @@ private:
         capacity_ = n;
     }
 };
+
+// Empties a vector and frees its storage (resize(0) alone would keep it).
+template <class T>
+void freeVector(Vector<T>& v) {
+    Vector<T> none;
+    std::swap(v.size_, none.size_);
+    std::swap(v.data_, none.data_);
+    std::swap(v.capacity_, none.capacity_);
+}
 
 // The products with matrices and the eigenvalues are built once, in the core library.
 extern template Vector<double>& Vector<double>::matmul(const MatrixSym1<double>&, const Vector<double>&);
