@@ -60,6 +60,17 @@ bool gaussJordan(A&& a, R&& r, int n, int m) {
 // The value every element of a failed inverse takes.
 inline constexpr double inverseFailed = 2147483647.0;
 
+// The kind-4 errors of a two-dimensional matrix that cannot have the sizes asked for: a negative size, or
+// storage refused for rows × cols elements of elementSize bytes.
+[[noreturn]] inline void matrixSizeError(int rows, int cols) {
+    throw Error("Error en asignación de memoria: Matriz con ", rows, " filas y ", cols, " columnas", 4);
+}
+
+[[noreturn]] inline void matrixAllocationError(int rows, int cols, std::size_t elementSize) {
+    throw Error("Error en asignación de memoria: Matriz con ", rows, " filas y ", cols,
+                " columnas (" + Allocation::bytes(static_cast<long long>(rows) * cols, elementSize) + " bytes)", 4);
+}
+
 }  // namespace detail
 
 // A rows × columns table held as one kelo::Vector per row: row i is a complete vector (m[i]) and element (i, j)
@@ -82,7 +93,7 @@ public:
 
     // Scalars and pointers are left unset; class elements are default-constructed.
     Matrix(int rows, int cols) : Matrix() {
-        if (rows < 0 || cols < 0) sizeError(rows, cols);
+        if (rows < 0 || cols < 0) detail::matrixSizeError(rows, cols);
         data_ = newRows(rows, cols, rows, cols);
         rows_ = rowCapacity_ = rows;
         cols_ = colCapacity_ = cols;
@@ -120,7 +131,7 @@ public:
             }
         } catch (...) {
             delete[] rows;
-            allocationError(other.rows_, other.cols_);
+            detail::matrixAllocationError(other.rows_, other.cols_, sizeof(T));
         }
         data_ = rows;
         rows_ = rowCapacity_ = other.rows_;
@@ -220,16 +231,6 @@ public:
     }
 
 private:
-    [[noreturn]] static void sizeError(int rows, int cols) {
-        throw Error("Error en asignación de memoria: Matriz con ", rows, " filas y ", cols, " columnas", 4);
-    }
-
-    [[noreturn]] static void allocationError(int rows, int cols) {
-        throw Error("Error en asignación de memoria: Matriz con ", rows, " filas y ", cols,
-                    " columnas (" + Allocation::bytes(static_cast<long long>(rows) * cols, sizeof(T)) + " bytes)",
-                    4);
-    }
-
     void put(long long position, const T& value) {
         data_[position / cols_].data_[position % cols_] = value;
     }
@@ -244,13 +245,13 @@ private:
             for (int i = 0; i < rows; ++i) array[i].resize(cols);
         } catch (...) {
             delete[] array;
-            allocationError(reportRows, reportCols);
+            detail::matrixAllocationError(reportRows, reportCols, sizeof(T));
         }
         return array;
     }
 
     void resizeTo(int rows, int cols, const T* value) {
-        if (rows < 0 || cols < 0) sizeError(rows, cols);
+        if (rows < 0 || cols < 0) detail::matrixSizeError(rows, cols);
         if (rows <= rowCapacity_) {
             try {
                 for (int i = 0; i < rows; ++i) {
@@ -258,7 +259,7 @@ private:
                     else data_[i].resize(cols);
                 }
             } catch (...) {
-                allocationError(rows, cols);
+                detail::matrixAllocationError(rows, cols, sizeof(T));
             }
             for (int i = rows; i < rows_; ++i) data_[i].resize(0);
             rows_ = rows;
@@ -278,7 +279,7 @@ private:
                 for (int i = rows_; i < rows; ++i) array[i] = *value;
         } catch (...) {
             delete[] array;
-            allocationError(rows, cols);
+            detail::matrixAllocationError(rows, cols, sizeof(T));
         }
         delete[] data_;
         data_ = array;

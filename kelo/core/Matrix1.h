@@ -26,9 +26,10 @@ public:
     // Elements are left unset.
     Matrix1(int rows, int cols)
         : rows_(0), cols_(0), count_(0), data_(nullptr), rowCapacity_(0), colCapacity_(0), cursor_(0) {
-        if (rows < 0 || cols < 0) sizeError(rows, cols);
+        if (rows < 0 || cols < 0) detail::matrixSizeError(rows, cols);
         long long count = static_cast<long long>(rows) * cols;
-        if (count > INT_MAX) allocationError(rows, cols);  // the element count must fit an int
+        // The element count must fit an int.
+        if (count > INT_MAX) detail::matrixAllocationError(rows, cols, sizeof(T));
         if (count > 0) data_ = allocate(count, rows, cols);
         rows_ = rowCapacity_ = rows;
         cols_ = colCapacity_ = cols;
@@ -111,21 +112,11 @@ public:
     }
 
 private:
-    [[noreturn]] static void sizeError(int rows, int cols) {
-        throw Error("Error en asignación de memoria: Matriz con ", rows, " filas y ", cols, " columnas", 4);
-    }
-
-    [[noreturn]] static void allocationError(int rows, int cols) {
-        throw Error("Error en asignación de memoria: Matriz con ", rows, " filas y ", cols,
-                    " columnas (" + Allocation::bytes(static_cast<long long>(rows) * cols, sizeof(T)) + " bytes)",
-                    4);
-    }
-
     static T* allocate(long long count, int rows, int cols) {
         try {
             return Allocation::array<T>(count);
         } catch (...) {
-            allocationError(rows, cols);
+            detail::matrixAllocationError(rows, cols, sizeof(T));
         }
     }
 };
