@@ -315,6 +315,10 @@ private:
     double& appendValue(Vector<double>& values);
     // Forgets the remembered expressions whose targets lie in [first, first + bytes).
     void forgetTargets(const void* first, std::size_t bytes);
+    // Reads the identifier that opens an entry of a section (a point, a material, a property); false when the
+    // section ends there. A value that is not a plain number is a data error: `entry` begins its message and
+    // `adjective` qualifies a faulty expression in it.
+    bool readEntryId(std::stringstream& input, int& id, const char* entry, const char* adjective);
     // The state being read from a results file still waits for its blocks: bit 1 joints, bit 2 bars.
     int historyPending_;
     void dropPendingState();

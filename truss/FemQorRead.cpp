@@ -22,6 +22,14 @@ bool asciiAlnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'
 // The two markers of a results file's first state line, as its writer puts them in either language.
 const char* const stateMarkers[2] = {"LÍNEA_ESTADO_OPTIMIZACIÓN", "LINE_STATE_OPTIMIZATION"};
 
+// Some entry of the list has the identifier.
+template <class Entry>
+bool holdsId(const Vector<Entry*>& entries, int id) {
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i]->id_ == id) return true;
+    return false;
+}
+
 // The stream's own buffer, whichever one the stream was given (not the string buffer it was made with).
 std::streambuf* bufferOf(std::stringstream& input) { return static_cast<std::ios&>(input).rdbuf(); }
 
@@ -73,6 +81,17 @@ void FemQor::forgetTargets(const void* first, std::size_t bytes) {
     }
     e.rememberedTargets_.resize(kept);
     e.rememberedTexts_.resize(kept);
+}
+
+bool FemQor::readEntryId(std::stringstream& input, int& id, const char* entry, const char* adjective) {
+    const int kind = pointNext(input, true);
+    if (kind != tokenNumber && kind != tokenExpression) return false;
+    std::string text;
+    if (!plain(readNumber(input, id, text, true, true, false))) {
+        checkExpression(text, adjective);
+        throw Error(entry, text, 3);
+    }
+    return true;
 }
 
 bool FemQor::read(const char* textOrFile, bool isFile, bool check, int mode) {
@@ -198,16 +217,10 @@ bool FemQor::readParameters(std::stringstream& input, std::string& word, int /*m
 bool FemQor::readGeometry(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "PUNTOS")) return false;
     for (;;) {
-        const int kind = pointNext(input, true);
-        if (kind != tokenNumber && kind != tokenExpression) return true;
         int id = 0;
+        if (!readEntryId(input, id, "Error en datos: Punto", "no válido")) return true;
+        if (holdsId(points_, id)) throw Error("Error en datos: Punto repetido [", id, "]", 3, nullptr);
         std::string text;
-        if (!plain(readNumber(input, id, text, true, true, false))) {
-            checkExpression(text, "no válido");
-            throw Error("Error en datos: Punto", text, 3);
-        }
-        for (int i = 0; i < points_.size(); ++i)
-            if (points_[i]->id_ == id) throw Error("Error en datos: Punto repetido [", id, "]", 3, nullptr);
 
         PointQor* point = new PointQor;
         points_.push_back(point);
@@ -249,16 +262,10 @@ bool FemQor::readGeometry(std::stringstream& input, std::string& word) {
 bool FemQor::readMaterials(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "MATERIALES")) return false;
     for (;;) {
-        int kind = pointNext(input, true);
-        if (kind != tokenNumber && kind != tokenExpression) return true;
         int id = 0;
+        if (!readEntryId(input, id, "Error en datos: Material", "no válido")) return true;
+        if (holdsId(materials_, id)) throw Error("Error en datos: Material repetido [", id, "]", 3, nullptr);
         std::string text;
-        if (!plain(readNumber(input, id, text, true, true, false))) {
-            checkExpression(text, "no válido");
-            throw Error("Error en datos: Material", text, 3);
-        }
-        for (int i = 0; i < materials_.size(); ++i)
-            if (materials_[i]->id_ == id) throw Error("Error en datos: Material repetido [", id, "]", 3, nullptr);
 
         MaterialQor* material = new MaterialQor;
         materials_.push_back(material);
@@ -312,7 +319,7 @@ bool FemQor::readMaterials(std::stringstream& input, std::string& word) {
                         throw Error("Error en datos: Material [", id, "] con límite de tensión negativo [", v, "]", 3);
                 };
                 value(first);
-                kind = endLine(input) ? tokenEnd : pointNext(input, true);
+                const int kind = endLine(input) ? tokenEnd : pointNext(input, true);
                 if (kind == tokenNumber || kind == tokenExpression) value(second);
                 else *second = *first;
             }
@@ -328,16 +335,10 @@ bool FemQor::readMaterials(std::stringstream& input, std::string& word) {
 bool FemQor::readProperties(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "PROPIEDADES")) return false;
     for (;;) {
-        int kind = pointNext(input, true);
-        if (kind != tokenNumber && kind != tokenExpression) return true;
         int id = 0;
+        if (!readEntryId(input, id, "Error en datos: Propiedad", "no válida")) return true;
+        if (holdsId(properties_, id)) throw Error("Error en datos: Propiedad repetida [", id, "]", 3, nullptr);
         std::string text;
-        if (!plain(readNumber(input, id, text, true, true, false))) {
-            checkExpression(text, "no válida");
-            throw Error("Error en datos: Propiedad", text, 3);
-        }
-        for (int i = 0; i < properties_.size(); ++i)
-            if (properties_[i]->id_ == id) throw Error("Error en datos: Propiedad repetida [", id, "]", 3, nullptr);
 
         Property* property = new Property;
         properties_.push_back(property);
@@ -347,7 +348,7 @@ bool FemQor::readProperties(std::stringstream& input, std::string& word) {
         property->id_ = id;
         try {
             while (!endLine(input)) {
-                kind = pointNext(input, true);
+                const int kind = pointNext(input, true);
                 if (kind != tokenNumber && kind != tokenExpression) {
                     std::string next;
                     readNext(input, next, false);
@@ -398,16 +399,12 @@ bool FemQor::readElements(std::stringstream& input, std::string& word) {
     const int material = identifier("Error en datos: Elemento en nodos sin material definido",
                                     "Error en datos: Elemento en nodos con material no válido",
                                     "Error en datos: Elemento en nodos con material", "no válido");
-    bool found = false;
-    for (int i = 0; i < materials_.size() && !found; ++i) found = materials_[i]->id_ == material;
-    if (!found) throw Error("Error en datos: Elemento en nodos con material inexistente [", material, "]", 3, nullptr);
+    if (!holdsId(materials_, material)) throw Error("Error en datos: Elemento en nodos con material inexistente [", material, "]", 3, nullptr);
 
     const int property = identifier("Error en datos: Elemento en nodos sin propiedad definida",
                                     "Error en datos: Elemento en nodos con propiedad no válida",
                                     "Error en datos: Elemento en nodos con propiedad", "no válida");
-    found = false;
-    for (int i = 0; i < properties_.size() && !found; ++i) found = properties_[i]->id_ == property;
-    if (!found) throw Error("Error en datos: Elemento en nodos con propiedad inexistente [", property, "]", 3, nullptr);
+    if (!holdsId(properties_, property)) throw Error("Error en datos: Elemento en nodos con propiedad inexistente [", property, "]", 3, nullptr);
     return true;
 }
 
