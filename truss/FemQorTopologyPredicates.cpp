@@ -50,6 +50,17 @@ double productAbout(const Vector<double>& p, const Vector<double>& q, double px,
     return (p[0] - px) * (q[0] - px) + (p[1] - py) * (q[1] - py);
 }
 
+// The unit direction from `from` to `to` in the plane, into `s` (two entries); false when the points coincide.
+bool unitDirection(const Vector<double>& from, const Vector<double>& to, Vector<double>& s) {
+    s[0] = to[0] - from[0];
+    s[1] = to[1] - from[1];
+    const double length = std::sqrt(s[0] * s[0] + s[1] * s[1]);
+    if (length == 0.0) return false;
+    s[0] /= length;
+    s[1] /= length;
+    return true;
+}
+
 // A table of per-state rows holds some entry.
 template <class Table>
 bool anyRow(const Table& table) {
@@ -117,12 +128,7 @@ bool FemQor::CruceElementos(Element* e, Node* j1, Node* j2, double t) {
     const Vector<double>& p1 = j1->coordinates_;
     const Vector<double>& p2 = j2->coordinates_;
     Vector<double> s(2);
-    s[0] = p2[0] - p1[0];
-    s[1] = p2[1] - p1[1];
-    const double length = std::sqrt(s[0] * s[0] + s[1] * s[1]);
-    if (length == 0.0) return false;
-    s[0] /= length;
-    s[1] /= length;
+    if (!unitDirection(p1, p2, s)) return false;
     const Vector<double>& a = e->nodes_[0]->coordinates_;
     const Vector<double>& b = e->nodes_[1]->coordinates_;
     double px = 0.0, py = 0.0;
@@ -150,12 +156,7 @@ bool FemQor::CruceElementoLinea(Element* e, Line* line) {
     const Vector<double>& p0 = line->points_[0]->coordinates_;
     const Vector<double>& p1 = line->points_[1]->coordinates_;
     Vector<double> s(2);
-    s[0] = p1[0] - p0[0];
-    s[1] = p1[1] - p0[1];
-    const double length = std::sqrt(s[0] * s[0] + s[1] * s[1]);
-    if (length == 0.0) return false;
-    s[0] /= length;
-    s[1] /= length;
+    if (!unitDirection(p0, p1, s)) return false;
     const Vector<double>& a = e->nodes_[0]->coordinates_;
     const Vector<double>& b = e->nodes_[1]->coordinates_;
     double px = 0.0, py = 0.0;
