@@ -23,22 +23,8 @@ Element::Element(int nodes, int dimensions, int dofsPerNode, int stressComponent
       mass_(0.0),
       exportType_(0) {}
 
-Element::Element(const Element& other)
-    : material_(nullptr),
-      dimensionCount_(0),
-      dofsPerNode_(0),
-      stressComponents_(0),
-      loadStates_(0),
-      number_(-1),
-      type_(0),
-      color_(-1),
-      active_(true),
-      stressEnabled_(true),
-      volume_(0.0),
-      mass_(0.0),
-      exportType_(0) {
-    *this = other;
-}
+// Starts as an element of no nodes, sizes or values (the colour unset), then takes the other's contents.
+Element::Element(const Element& other) : Element(0, 0, 0, 0, 0, 0) { *this = other; }
 
 Element& Element::operator=(const Element& other) {
     if (this == &other) return *this;
