@@ -80,11 +80,7 @@ void Optimization::saveResultsMatrices() {
     model.iterationsStored_ = s + 1;
     if (iteration_ > 0) model.addNodesSymmetry(1);
 
-    runClock_.pause(true);
-    writeOptimization();
-    traceOptimization();
-    drawOptimization();
-    runClock_.pause(false);
+    showOptimization();
 }
 
 void Optimization::resumeResultsMatrices(int s) {
@@ -219,11 +215,7 @@ void Optimization::resumeResultsMatrices(int s) {
     }
 
     if (iteration_ > 0) model.addNodesSymmetry(1);
-    runClock_.pause(true);
-    writeOptimization();
-    traceOptimization();
-    drawOptimization();
-    runClock_.pause(false);
+    showOptimization();
     runClock_.pause(true);
 }
 
