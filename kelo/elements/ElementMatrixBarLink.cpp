@@ -1,5 +1,7 @@
 #include "kelo/elements/ElementMatrixBarLink.h"
 
+#include "kelo/elements/AxialStiffness.h"
+
 #include <cmath>
 
 #include "kelo/model/Material.h"
@@ -40,18 +42,7 @@ void ElementMatrixBarLink::calculateStiffness(int /*option*/) {
     const int d = dimensionCount_;
     stiffness_.resize(2 * d);
     const double k = material_->young_ * values_[0] / length_;
-    const Vector<double>& c = rotation_[0];
-    if (d == 3) {
-        double s00 = k * c[0] * c[0], s10 = k * c[1] * c[0], s11 = k * c[1] * c[1];
-        double s20 = k * c[2] * c[0], s21 = k * c[2] * c[1], s22 = k * c[2] * c[2];
-        stiffness_ = s00, s10, s11, s20, s21, s22,
-        -s00, -s10, -s20, s00,
-        -s10, -s11, -s21, s10, s11,
-        -s20, -s21, -s22, s20, s21, s22;
-    } else {
-        double s00 = k * c[0] * c[0], s10 = k * c[1] * c[0], s11 = k * c[1] * c[1];
-        stiffness_ = s00, s10, s11, -s00, -s10, s00, -s10, -s11, s10, s11;
-    }
+    fillAxialStiffness(stiffness_, d, k, &rotation_[0][0]);
 }
 
 void ElementMatrixBarLink::calculateLoad(int state) {

@@ -1,5 +1,7 @@
 #include "kelo/elements/ElementMatrixSpring.h"
 
+#include "kelo/elements/AxialStiffness.h"
+
 #include <cmath>
 
 #include "kelo/model/Node.h"
@@ -30,16 +32,7 @@ void ElementMatrixSpring::calculateStiffness(int /*option*/) {
         double length = std::sqrt(sum);
         double c[3] = {0.0, 0.0, 0.0};
         for (int i = 0; i < d && i < 3; ++i) c[i] = (b[i] - a[i]) / length;
-        double s00 = k * c[0] * c[0], s10 = k * c[1] * c[0], s11 = k * c[1] * c[1];
-        if (d == 3) {
-            double s20 = k * c[2] * c[0], s21 = k * c[2] * c[1], s22 = k * c[2] * c[2];
-            stiffness_ = s00, s10, s11, s20, s21, s22,
-            -s00, -s10, -s20, s00,
-            -s10, -s11, -s21, s10, s11,
-            -s20, -s21, -s22, s20, s21, s22;
-        } else {
-            stiffness_ = s00, s10, s11, -s00, -s10, s00, -s10, -s11, s10, s11;
-        }
+        fillAxialStiffness(stiffness_, d, k, c);
         return;
     }
     // Two frame nodes at one place: the spring joins each rotation of the first node with the same rotation
