@@ -8,6 +8,7 @@
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageFem.h"
 #include "kelo/language/LanguageQor.h"
+#include "tests/language/language_test_support.h"
 
 using kelo::Expression;
 
@@ -15,15 +16,9 @@ namespace {
 
 const double pi = 3.141592653589793;
 
-// The vocabulary of the truss program (any merged set holds the keywords and functions used here).
-void useTrussVocabulary()
-{
-    if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
-}
-
 class ExpressionEval : public testing::Test {
 protected:
-    void SetUp() override { useTrussVocabulary(); }
+    void SetUp() override { kelo::test::useTrussVocabulary(); }
 
     // Appends a parameter the way a parameter reader does.
     int addParameter(const std::string& name, double value, int kind)

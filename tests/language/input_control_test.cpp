@@ -9,14 +9,9 @@
 #include "kelo/language/FemInput.h"
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
+#include "language_test_support.h"
 
 namespace {
-
-// The vocabulary of the truss program (any merged set holds the keywords and functions used here).
-void useTrussVocabulary()
-{
-    if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
-}
 
 class Model : public kelo::FemInput {
 public:
@@ -71,7 +66,7 @@ struct Case {
 
 class InputControl : public testing::Test {
 protected:
-    void SetUp() override { useTrussVocabulary(); }
+    void SetUp() override { kelo::test::useTrussVocabulary(); }
     Model f;
 };
 

@@ -8,39 +8,14 @@
 #include "kelo/language/FemInput.h"
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
+#include "language_test_support.h"
 
 using kelo::FemInput;
 
 namespace {
 
-// The vocabulary of the truss program (any merged set holds the keywords and functions used here).
-void useTrussVocabulary()
-{
-    if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
-}
-
-class InputNumbers : public testing::Test {
+class InputNumbers : public kelo::test::InputTest {
 protected:
-    void SetUp() override { useTrussVocabulary(); }
-
-    std::stringstream& text(const std::string& t)
-    {
-        f.input_.clear();
-        f.input_.str(t);
-        return f.input_;
-    }
-    std::string rest()
-    {
-        std::string r;
-        for (int c; (c = f.input_.rdbuf()->sbumpc()) != std::char_traits<char>::eof();) r += char(c);
-        return r;
-    }
-    void addParameter(const std::string& name, double value)
-    {
-        f.expression_.symbolValues_.push_back(value);
-        f.expression_.symbolKinds_.push_back(1);
-        f.expression_.symbolNames_.push_back(name);
-    }
     std::vector<double> list(const std::string& t)
     {
         kelo::Vector<double> values;
@@ -51,21 +26,10 @@ protected:
         return copy;
     }
 
-    FemInput f;
     std::string word;
 };
 
-template <typename Action>
-std::string errorOf(Action action)
-{
-    try {
-        action();
-    } catch (const kelo::Error& error) {
-        EXPECT_EQ(error.kind_, 3);
-        return error.message_;
-    }
-    return "no error";
-}
+using kelo::test::errorOf;
 
 struct Read {
     const char* text;
