@@ -23,13 +23,6 @@ std::string checkMessage(kelo::Fem& fem, int& kind) {
     return "";
 }
 
-kelo::LineCoupling* couple(kelo::Fem& fem, std::vector<Point*> points) {
-    auto* coupling = new kelo::LineCoupling();
-    for (Point* p : points) coupling->points_.push_back(p);
-    fem.couplings_.push_back(coupling);
-    return coupling;
-}
-
 }  // namespace
 
 TEST(FemCheck, DataErrorsComeInTheirOrderWithTheirExactTexts) {

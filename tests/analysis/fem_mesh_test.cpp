@@ -14,13 +14,6 @@ namespace {
 int ticks = 0;
 int fakeTicks() { return ticks; }
 
-kelo::LineCoupling* couple(kelo::Fem& fem, std::vector<Point*> points) {
-    auto* coupling = new kelo::LineCoupling();
-    for (Point* p : points) coupling->points_.push_back(p);
-    fem.couplings_.push_back(coupling);
-    return coupling;
-}
-
 }  // namespace
 
 TEST(FemMesh, PointNodesComeFirstThenLineNodesAndFrameLinesMakeSharedNodesFirst) {

@@ -247,4 +247,12 @@ inline std::vector<std::vector<double>> dense(const kelo::MatrixCsr<double>& K) 
     return m;
 }
 
+// A coupling of the given points, owned by the model.
+inline kelo::LineCoupling* couple(kelo::Fem& fem, std::vector<Point*> points) {
+    auto* coupling = new kelo::LineCoupling();
+    for (Point* p : points) coupling->points_.push_back(p);
+    fem.couplings_.push_back(coupling);
+    return coupling;
+}
+
 }  // namespace femtest
