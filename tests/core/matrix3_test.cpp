@@ -1,4 +1,5 @@
 #include "kelo/core/Matrix3.h"
+#include "tests/core/core_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -90,17 +91,6 @@ TEST(Matrix3, ResizeBeyondTheCapacityReallocates) {
     EXPECT_EQ(m.planeCapacity_, 1);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j) EXPECT_EQ(m(i, j, 0), i * 100 + j * 10);
-}
-
-template <class F>
-kelo::Error errorOf(F&& call) {
-    try {
-        call();
-    } catch (const kelo::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return kelo::Error(-1);
 }
 
 TEST(Matrix3, FailuresReportTheThreeSizes) {

@@ -1,4 +1,5 @@
 #include "kelo/core/MatrixProf.h"
+#include "tests/core/core_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -105,17 +106,6 @@ TEST(MatrixProf, CopyTakesEveryRowWithItsLength) {
     Prof none;
     Prof emptyCopy(none);
     EXPECT_EQ(emptyCopy.rowArray_, nullptr);
-}
-
-template <class F>
-kelo::Error errorOf(F&& call) {
-    try {
-        call();
-    } catch (const kelo::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return kelo::Error(-1);
 }
 
 TEST(MatrixProf, FailuresAreKind4InTheProfileWords) {

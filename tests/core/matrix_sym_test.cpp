@@ -1,4 +1,5 @@
 #include "kelo/core/MatrixSym.h"
+#include "tests/core/core_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@ namespace {
 using Sym1 = kelo::MatrixSym1<double>;
 
 std::vector<double> stored(const Sym1& k) { return std::vector<double>(k.data_, k.data_ + k.count_); }
-
-template <class F>
-kelo::Error errorOf(F&& call) {
-    try {
-        call();
-    } catch (const kelo::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return kelo::Error(-1);
-}
 
 TEST(MatrixSym1, PacksTheLowerTriangleRowByRow) {
     Sym1 empty(0);
