@@ -45,5 +45,13 @@ function(qorwin_test name)
   endif()
   target_compile_definitions(${name} PRIVATE QORWIN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   qorwin_flags(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_GUI)
+    # A window needs the X server, which only the test run has: run the program whole, not listed at build.
+    # The leak checker of the sanitizer build ignores what the system's GL and X libraries keep at exit.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+      "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan-system.supp")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()
