@@ -172,6 +172,20 @@ public:
     void finish();
     void DebugGeometria() {}
 
+    // ---- Stabilisation and simplification ----
+    // Switches off isolated and unstable joints (thin bars ignored, restrained joints kept) and deletes the
+    // inactive joints and bars.
+    void eliminateNodesUnstablesElementsInactives();
+    // Brings a mechanism back to a usable truss: a single missing bar re-activated, unstable two-bar joints
+    // merged, a lost support direction reconnected, or tiny bars added; true when the structure changed.
+    bool EstabilizarEstructura();
+    // A plane truss that lost every support in x, or in y, is reconnected to an inactive joint restrained in
+    // that direction; true when such a direction was missing.
+    bool EstabilizarEstructuraEstaticamente();
+    // Removes the clutter a geometry pass leaves, re-stabilises and re-solves, and tries to move one zero-force
+    // bar; true when the structure changed or must be evaluated again (always with objective_ infeasible).
+    bool SimplificarEstructura();
+
     // ---- Host hooks ----
     void operatingSystem();
     void writeOptimization();
