@@ -1,0 +1,146 @@
+// The clean-up, stabilisation and simplification of a truss: hand-made layouts cut from the ground structure,
+// each showing one way the structure is mended.
+#include <utility>
+#include <vector>
+
+#include "kelo/core/Error.h"
+#include "optimization_test_support.h"
+
+using namespace optimization_test;
+using kelo::Element;
+using kelo::Node;
+
+namespace {
+
+kelo::Node* joint(Truss& run, int point) { return run.model.points_[point - 1]->node_; }
+
+// Keeps active exactly the bars between the given points (1-based) and the joints they join, deletes the rest
+// of the ground structure's bars and refreshes the measures.
+void layout(Truss& run, const std::vector<std::pair<int, int>>& bars, double area = 1.0) {
+    kelo::FemQor& model = run.model;
+    for (int i = 0; i < model.elements_.size(); ++i) model.elements_[i]->active_ = false;
+    for (int i = 0; i < model.nodes_.size(); ++i) model.nodes_[i]->active_ = false;
+    for (const auto& b : bars) {
+        kelo::ElementMatrixBarLinkQor* bar = run.barBetween(b.first, b.second);
+        ASSERT_NE(bar, nullptr) << b.first << "-" << b.second;
+        bar->active_ = true;
+        bar->values_[0] = area;
+        bar->nodes_[0]->active_ = bar->nodes_[1]->active_ = true;
+    }
+    model.EliminarElementosInactivos();
+    model.CalcularLimitesMaximos();
+}
+
+bool joined(Truss& run, int a, int b) {
+    kelo::ElementMatrixBarLinkQor* bar = run.barBetween(a, b);
+    return bar != nullptr && bar->active_;
+}
+
+}  // namespace
+
+TEST(OptimizationStabilize, CleanUpBypassesAJointBetweenParallelBarsKeepingTheArea) {
+    // A tie 1-2-3 along a line with a free joint 2 in the middle; joint 4 is left without bars.
+    Truss run(trussText({{0, 0, true, true}, {1, 0}, {2, 0, false, false, 1.0, 0.0}, {0, 1, true, true}, {5, 5}},
+                        Steel(), 10));
+    layout(run, {{1, 2}, {2, 3}, {4, 3}});
+    run.barBetween(2, 3)->values_[0] = 0.7;
+    run.model.CalcularLimitesMaximos();
+    run.optimization->eliminateNodesUnstablesElementsInactives();
+    EXPECT_EQ(run.model.elements_.size(), 2);
+    ASSERT_TRUE(joined(run, 1, 3));
+    EXPECT_EQ(run.barBetween(1, 3)->values_[0], 0.7);
+    EXPECT_TRUE(joined(run, 4, 3));
+    // The middle joint and the free joint without bars are deleted; the supports stay.
+    EXPECT_EQ(run.model.nodes_.size(), 3);
+}
+
+TEST(OptimizationStabilize, NothingToDoForFewJointsOrAnIsostaticTruss) {
+    Truss two(trussText({{0, 0, true, true}, {1, 0, false, false, 0, -1}}, Steel(), 10));
+    layout(two, {{1, 2}});
+    EXPECT_FALSE(two.optimization->EstabilizarEstructura());
+
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}}, Steel(), 10));
+    layout(run, {{1, 3}, {2, 3}});
+    EXPECT_FALSE(run.optimization->EstabilizarEstructura());
+    EXPECT_EQ(run.model.elements_.size(), 2);
+}
+
+TEST(OptimizationStabilize, OneBarShortTakesTheFirstInactiveBarThatCanBeSized) {
+    // Joint 4 hangs on the single bar 3-4: each inactive bar is tried in list order; those that leave the
+    // truss unstable are switched off again, and the first that holds joint 4 stays.
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {1, 2}}, Steel(),
+                        10));
+    run.optimization->initialize();
+    std::vector<Element*> inactive;
+    for (int i = 0; i < run.model.elements_.size(); ++i) run.model.elements_[i]->active_ = false;
+    for (auto b : std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 4}}) run.barBetween(b.first, b.second)->active_ = true;
+    for (int i = 0; i < run.model.elements_.size(); ++i)
+        if (!run.model.elements_[i]->active_) inactive.push_back(run.model.elements_[i]);
+    ASSERT_EQ(run.model.GradoHiperestaticidad(1), -1);
+    const int bars = run.model.elements_.size();
+    EXPECT_TRUE(run.optimization->EstabilizarEstructura());
+    EXPECT_EQ(run.model.elements_.size(), bars);   // no tiny bar
+    EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+    EXPECT_FALSE(kelo::Optimization::isInfeasible(run.optimization->objective_));
+    // The bar that stayed is the first inactive one that reaches joint 4; the ones before it are off again.
+    bool found = false;
+    for (Element* e : inactive) {
+        const bool reaches4 = e->nodes_[0] == joint(run, 4) || e->nodes_[1] == joint(run, 4);
+        EXPECT_EQ(e->active_, reaches4 && !found);
+        found = found || reaches4;
+    }
+}
+
+TEST(OptimizationStabilize, UnstableTwoBarJointMergedOrGivenATinyBar) {
+    // Joint 4 sits between two collinear bars; joint 5 hangs on one bar (degree -1, nothing to re-activate).
+    struct Case {
+        bool collapse;
+        int joints;
+        std::pair<int, int> tiny;
+    };
+    for (const Case& c : {Case{true, 4, {5, 1}}, Case{false, 5, {4, 3}}}) {
+        SCOPED_TRACE(c.collapse);
+        Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {1, 0}, {1, 2}},
+                            Steel(), 10));
+        layout(run, {{1, 3}, {2, 3}, {1, 4}, {4, 2}, {3, 5}});
+        run.model.collapseJoints_ = c.collapse;
+        ASSERT_EQ(run.model.GradoHiperestaticidad(1), -1);
+        EXPECT_TRUE(run.optimization->EstabilizarEstructura());
+        EXPECT_EQ(run.model.nodes_.size(), c.joints);
+        EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+        Element* last = run.model.elements_[run.model.elements_.size() - 1];
+        EXPECT_EQ(last->nodes_[0], joint(run, c.tiny.first));
+        EXPECT_EQ(last->nodes_[1], joint(run, c.tiny.second));
+        EXPECT_DOUBLE_EQ(last->values_[0], 0.0001 * 1e-6);
+    }
+}
+
+TEST(OptimizationStabilize, LostSupportDirectionReconnected) {
+    // Both active supports restrain x only; the first inactive joint restraining y is reconnected: a roller
+    // (y only) to its two nearest active joints, a fixed joint to its nearest only.
+    struct Case {
+        bool fixedX;
+        int bars;
+    };
+    for (const Case& c : {Case{false, 2}, Case{true, 1}}) {
+        SCOPED_TRACE(c.fixedX);
+        Truss run(trussText({{0, 0, true, false}, {0, 1, true, false}, {1, 0, false, false, 0, -1},
+                             {3, 0, c.fixedX, true}, {4, 0, true, true}},
+                            Steel(), 10));
+        layout(run, {{1, 3}, {2, 3}});
+        const int before = run.model.elements_.size();
+        EXPECT_TRUE(run.optimization->EstabilizarEstructuraEstaticamente());
+        ASSERT_EQ(run.model.elements_.size(), before + c.bars);
+        Element* first = run.model.elements_[before];
+        EXPECT_EQ(first->nodes_[0], joint(run, 4));
+        EXPECT_EQ(first->nodes_[1], joint(run, 3));   // nearest
+        EXPECT_EQ(first->values_[0], 0.0001);          // the property's area, not a tiny bar
+        if (c.bars == 2) {
+            EXPECT_EQ(run.model.elements_[before + 1]->nodes_[1], joint(run, 1));
+        }
+        EXPECT_TRUE(joint(run, 4)->active_);
+        EXPECT_FALSE(joint(run, 5)->active_);
+        // Supported in both directions now: nothing more to do.
+        EXPECT_FALSE(run.optimization->EstabilizarEstructuraEstaticamente());
+    }
+}
