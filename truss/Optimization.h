@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "kelo/core/Clock.h"
 #include "kelo/core/Matrix1.h"
@@ -186,6 +187,46 @@ public:
     // bar; true when the structure changed or must be evaluated again (always with objective_ infeasible).
     bool SimplificarEstructura();
 
+    // ---- Topology step and run loop ----
+    // Runs iterations until the iteration limit, a pause, one iteration in single-step mode, or no better
+    // topology (a kind-2 warning); the next call continues where this one stopped.
+    void optimize();
+    // The candidate that lightens the truss most (the first among equals), -1 when none does or on a pause.
+    int bestTopology();
+    // Joins candidate `row` to the truss: its new joints and bars, splitting its bars (split), or only
+    // reconnecting joints already added (not split).
+    void setTopology(int row, bool split);
+    // After the linear program of a statically determinate topology: a geometry pass, or a small move of the
+    // newest joint.
+    void modifyTopology(int row, bool geometryPass);
+    // After the geometry pass of the chosen row: the candidate reconnected and solved again, kept if lighter.
+    void optimizeTopologyPostgeometry(int row);
+    // Clean-up after a topology step; a mechanism that cannot be stabilised or a hyperstatic truss is an error.
+    void checkTopology();
+    // Clean-up and simplification after a geometry pass; true when the simplification changed the truss.
+    bool checkGeometry();
+    // Check points of a run: the pause request (the other arguments name the place for a trace).
+    bool TrazarTopologia(std::string label, int, int, bool);
+    bool TrazarGeometria(std::string label, bool);
+    // The candidate topologies of the current truss into candidateJoints_ and candidateBars_.
+    void searchTopologies();
+    // Every free joint of the active truss is in equilibrium with its load (tolerance 1e-6 LoadMax()).
+    bool EquilibrioNudos();
+    // The point at relative place a (-1 first end, 1 second end) of a bar, offset sideways by b (0: from the
+    // end slopes), to the other side when c is not 0.
+    void CoordenadasPuntoElemento(Element* bar, double a, double b, double c, Vector<double>& point);
+    // The candidate point for the crossing of two bars.
+    void CoordenadasPuntoElementos(Element* bar1, Element* bar2, double b, Vector<double>& crossing,
+                                   Vector<double>& point);
+    // The two end slopes of a bar, from the bars of opposite force at its ends.
+    void PendientePuntoElemento(Element* bar, double* slopes);
+    // Appends the candidate's joints, then joins them with AnadirElementos.
+    void AnadirNodosElementos(Vector<Vector<double>>& points, Vector<Element*> bars);
+    // Joins the last n joints to the old ones (bars: the split bars, two per joint, or null).
+    void AnadirElementos(int n, Vector<Element*> bars);
+    // A bar from p on the split bar towards q leaves on the side that carries the force.
+    bool BarraOpuesta(Element* bar, Node* p, Node* q);
+
     // ---- Host hooks ----
     void operatingSystem();
     void writeOptimization();
@@ -211,6 +252,10 @@ protected:
     static bool unloaded(const Node* n);
     // The area of the model's first cross-section property.
     double propertyArea() const;
+    // A candidate point kept inside the border limits.
+    void clampToBorder(Vector<double>& point);
+    // What a failed check undoes while only state 0 is stored.
+    void failureReset();
 };
 
 }  // namespace kelo

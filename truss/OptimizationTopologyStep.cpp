@@ -1,0 +1,185 @@
+#include "truss/Optimization.h"
+
+#include "kelo/core/Error.h"
+#include "truss/ElementMatrixBarLinkQor.h"
+#include "truss/FemQor.h"
+#include "truss/NodeQor.h"
+
+namespace kelo {
+
+namespace {
+
+// A candidate is better only when it saves more than rounding noise.
+bool lighter(double candidate, double reference) { return candidate / reference < 0.9999999999; }
+
+}  // namespace
+
+bool Optimization::TrazarTopologia(std::string, int, int, bool) { return model_->stop_; }
+
+bool Optimization::TrazarGeometria(std::string, bool) { return model_->stop_; }
+
+int Optimization::bestTopology() {
+    FemQor& m = *model_;
+    searchTopologies();
+    const int n = candidateJoints_.rows();
+    double best = objective_;
+    saveTopology(0);
+    int result = -1;
+    const bool tracing = m.stepTrace1_ || m.stepTrace2_;
+    for (int i = 0; i < n; ++i) {
+        if (m.stop_) return -1;
+        setTopology(i, true);
+        if (tracing && TrazarTopologia("Topología probada", i, n, false)) return -1;
+        optimizeTopology();
+        if (isInfeasible(objective_)) {
+            for (int b = 0; b < m.elements_.size(); ++b) m.elements_[b]->active_ = true;
+            setTopology(i, false);
+            optimizeTopology();
+        }
+        modifyTopology(i, false);
+        if (tracing && TrazarTopologia("Topología probada óptima", i, n, false)) return -1;
+        if (lighter(objective_, best) && EquilibrioNudos()) {
+            best = objective_;
+            result = i;
+        }
+        resumeTopology(0);
+        m.setStatusText("Optimizando topología (nudos/total=%i/%i, masa=%0.9g)", i + 1, n, best);
+        operatingSystem();
+    }
+    return result;
+}
+
+void Optimization::setTopology(int row, bool split) {
+    if (split) {
+        Vector<Element*> bars = candidateBars_[row];
+        AnadirNodosElementos(candidateJoints_[row], bars);
+        for (int i = 0; i < bars.size(); ++i)
+            if (bars[i]) bars[i]->active_ = false;
+    } else {
+        Vector<Element*> none(candidateBars_[row].size(), nullptr);
+        AnadirElementos(candidateJoints_[row].size(), none);
+    }
+}
+
+void Optimization::modifyTopology(int row, bool geometryPass) {
+    FemQor& m = *model_;
+    if (isInfeasible(objective_) || m.GradoHiperestaticidad(1) != 0) return;
+    if (iteration_ < m.geometryIterations_ || m.geometryModification_ || geometryPass) {
+        geometryStatusShown_ = false;
+        optimizeGeometry(false, false);
+        geometryStatusShown_ = true;
+        return;
+    }
+
+    if (isInfeasible(objective_)) return;
+    if (row < 0 || row >= candidateBars_.rows()) return;
+    const Vector<Element*>& split = candidateBars_[row];
+    if (split.size() > 1 && split[1] != nullptr) return;
+    const int k = m.savedElements_.rows() > 0 ? m.savedElements_[0].size() : 0;
+    if (k + 1 >= m.elements_.size()) return;
+    if (!m.elements_[k]->active_ || !m.elements_[k + 1]->active_) return;
+    if (m.nodes_.size() == 0) return;
+    Node* joint = m.nodes_[m.nodes_.size() - 1];
+    Element* b[3];
+    int count = 0;
+    for (int i = 0; i < joint->elements_.size(); ++i) {
+        Element* e = joint->elements_[i];
+        if (!e->active_) continue;
+        if (count < 3) b[count] = e;
+        ++count;
+    }
+    if (count != 3) return;
+    Node* E[3];
+    for (int i = 0; i < 3; ++i) {
+        E[i] = b[i]->nodes_[1];
+        if (!unloaded(E[i])) return;
+    }
+    const bool pair02 = m.ExisteElemento(E[0], E[2], k);
+    const bool pair12 = m.ExisteElemento(E[1], E[2], k);
+    if (pair02 == pair12) return;
+
+    Node* toward = pair02 ? E[0] : E[1];
+    Vector<double>& p = m.coordinatesNode(joint);
+    for (int c = 0; c < p.size(); ++c) p[c] = 0.8 * p[c] + 0.2 * toward->coordinates_[c];
+    m.transformFemGlobals(joint);
+    for (int i = 0; i < 3; ++i) trussBar(b[i])->fullMatricesLocal(false, true);
+    optimizeSize();
+}
+
+void Optimization::optimizeTopologyPostgeometry(int row) {
+    FemQor& m = *model_;
+    const double old = objective_;
+    saveTopology(0);
+    setTopology(row, false);
+    if ((m.stepTrace1_ || m.stepTrace2_) && TrazarTopologia("Topología postgeometría", row, 0, false)) return;
+    optimizeTopology();
+    if (lighter(objective_, old) && EquilibrioNudos()) {
+        checkTopology();
+        if (TrazarTopologia("Topología postgeometría óptima", row, 0, false)) return;
+        drawOptimization();
+        optimizeGeometry(false, false);
+        if (checkGeometry()) optimizeGeometry(true, false);
+        return;
+    }
+    resumeTopology(0);
+}
+
+void Optimization::failureReset() {
+    FemQor& m = *model_;
+    if (m.iterationsStored_ != 1) return;
+    m.started_ = false;
+    m.iterationsStored_ = 0;
+    m.stopped_ = true;
+    runClock_.pause(true);
+    if (m.stop_) {
+        resumeResultsMatrices(m.iterationShown_);
+        m.stop_ = false;
+    }
+}
+
+void Optimization::checkTopology() {
+    FemQor& m = *model_;
+    saveTopology(0);
+    eliminateNodesUnstablesElementsInactives();
+    if (m.GradoHiperestaticidad(1) != 0 || isInfeasible(objective_)) resumeTopology(0);
+    if (m.iterationLimit_ <= 1 && !m.constraintsGiven_) return;
+    const int degree = m.GradoHiperestaticidad(1);
+    const char* message = nullptr;
+    if (degree < 0) {
+        EstabilizarEstructura();
+        if (m.GradoHiperestaticidad(1) < 0) message = "Error en optimización: La topología es un mecanismo";
+    } else if (degree > 0) {
+        message = "Error en optimización: La topología es hiperestática";
+    }
+    if (message) {
+        failureReset();
+        m.failed_ = true;
+        throw Error(message, 3);
+    }
+}
+
+bool Optimization::checkGeometry() {
+    FemQor& m = *model_;
+    saveTopology(0);
+    const double old = objective_;
+    eliminateNodesUnstablesElementsInactives();
+    bool changed = false;
+    try {
+        changed = SimplificarEstructura();
+    } catch (const Error& e) {
+        failureReset();
+        throw Error(e.message_, 3);
+    }
+    if (objective_ / old > 1.0000001 || m.GradoHiperestaticidad(1) != 0) resumeTopology(0);
+    const int degree = m.GradoHiperestaticidad(1);
+    if (degree != 0) {
+        failureReset();
+        m.failed_ = true;
+        throw Error(degree < 0 ? "Error en optimización: La topología es un mecanismo"
+                               : "Error en optimización: La topología es hiperestática",
+                    3);
+    }
+    return changed;
+}
+
+}  // namespace kelo
