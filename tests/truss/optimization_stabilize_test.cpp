@@ -144,3 +144,83 @@ TEST(OptimizationStabilize, LostSupportDirectionReconnected) {
         EXPECT_FALSE(run.optimization->EstabilizarEstructuraEstaticamente());
     }
 }
+
+namespace {
+
+// A truss with supports at points 1 (0, 0) and 2 (2, 0), the load at point 3 (1, 1) and a fourth joint, cut to
+// the given bars (area 1, one bar thinner when asked) and ready for the simplification: a feasible objective,
+// the zero-force relocation and the border re-cut left out.
+struct SimplifyCase {
+    const char* name;
+    Joint fourth;
+    std::vector<std::pair<int, int>> bars;
+    std::pair<int, int> thin;    // bar given area 1e-8, {0, 0} none
+    int joints;                  // joints left
+};
+
+}  // namespace
+
+TEST(OptimizationSimplify, ClutterLeftByAGeometryPassIsCleared) {
+    const SimplifyCase cases[] = {
+        // Free, unloaded joint between two bars: removed with both.
+        {"two-bar joint", {0, 2}, {{1, 3}, {2, 3}, {1, 4}, {4, 3}}, {0, 0}, 3},
+        // Free, unloaded joint with three bars, two of them real: merged along the second real one.
+        {"three-bar joint", {1, 2}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {2, 4}, 3},
+        // Free, unloaded joint held by thin bars only: merged along its shortest bar.
+        {"thin bars only", {1, 2}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {0, 0}, 3},
+        // A very short bar from a support to a free joint: the free joint goes into the support.
+        {"short bar", {0.001, 0}, {{1, 4}, {4, 3}, {4, 2}, {2, 3}}, {0, 0}, 3},
+        // A joint 0.005 E from a support with no other support near: merged into it.
+        {"near a support", {0.01, 0}, {{1, 4}, {4, 3}, {4, 2}, {2, 3}}, {0, 0}, 3},
+    };
+    for (const SimplifyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, c.fourth},
+                            Steel(), 10));
+        run.optimization->initialize();
+        layout(run, c.bars);
+        if (std::string(c.name) == "thin bars only") {
+            for (auto b : c.bars)
+                if (b.second == 4) run.barBetween(b.first, b.second)->values_[0] = 1e-3;
+        }
+        if (c.thin.first != 0) run.barBetween(c.thin.first, c.thin.second)->values_[0] = 1e-8;
+        run.model.CalcularLimitesMaximos();
+        run.model.forceMax_ = 0.0;
+        run.model.divideBars_ = false;
+        run.optimization->objective_ = 1.0;
+        EXPECT_TRUE(run.optimization->SimplificarEstructura());
+        EXPECT_FALSE(kelo::Optimization::isInfeasible(run.optimization->objective_));
+        EXPECT_EQ(run.model.nodes_.size(), c.joints);
+        EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+        EXPECT_TRUE(joined(run, 1, 3));
+        EXPECT_TRUE(joined(run, 2, 3));
+        EXPECT_EQ(run.activeBars(), 2);
+    }
+}
+
+TEST(OptimizationSimplify, JointNearASupportStaysWhenAnotherSupportIsClose) {
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {0.01, 0},
+                         {0, 0.1, true, true}},
+                        Steel(), 10));
+    run.optimization->initialize();
+    layout(run, {{1, 4}, {4, 3}, {4, 2}, {2, 3}});
+    joint(run, 5)->active_ = true;
+    run.model.forceMax_ = 0.0;
+    run.model.divideBars_ = false;
+    run.optimization->objective_ = 1.0;
+    EXPECT_FALSE(run.optimization->SimplificarEstructura());
+    EXPECT_EQ(run.model.nodes_.size(), 5);
+    EXPECT_EQ(run.activeBars(), 4);
+}
+
+TEST(OptimizationSimplify, ShortBarBetweenSupportedOrLoadedJointsIsAnError) {
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1},
+                         {0.001, 0, false, false, 1, 0}},
+                        Steel(), 10));
+    run.optimization->initialize();
+    layout(run, {{1, 4}, {4, 3}, {4, 2}, {2, 3}});
+    run.optimization->objective_ = 1.0;
+    const kelo::Error e = femqor_test::errorOf([&] { run.optimization->SimplificarEstructura(); });
+    EXPECT_EQ(e.kind_, 3);
+    EXPECT_EQ(e.message_, "Error en optimización: Dos nudos muy cercanos con apoyos o cargas");
+}
