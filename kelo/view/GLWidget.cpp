@@ -1,0 +1,94 @@
+#include "kelo/view/GLWidget.h"
+
+#include <GL/gl.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QSurfaceFormat>
+
+#include <vector>
+
+#include "kelo/view/OpenGL.h"
+
+namespace kelo {
+
+GLWidget::GLWidget(OpenGL* view, QWidget* parent)
+    : QOpenGLWidget(parent), view_(view), createFailed_(false), binds_(0) {}
+
+GLWidget::~GLWidget() = default;
+
+void GLWidget::setDefaultFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    // Without DeprecatedFunctions a newer version request gives a core profile, which draws nothing here.
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setOption(QSurfaceFormat::DeprecatedFunctions);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+bool GLWidget::contextValid() const { return context() != nullptr && context()->isValid(); }
+
+void GLWidget::bind() {
+    if (binds_++ == 0 && QOpenGLContext::currentContext() != context()) makeCurrent();
+}
+
+void GLWidget::release() { --binds_; }
+
+void GLWidget::present() {}
+
+void GLWidget::initializeGL() {
+    if (view_ != nullptr) createFailed_ = view_->create(this);
+}
+
+void GLWidget::paintGL() {
+    if (view_ == nullptr || createFailed_) return;
+    const double ratio = devicePixelRatioF();
+    view_->resize(width() * ratio, height() * ratio);
+    view_->paint();
+}
+
+void GLWidget::makeFontLists(int height, int weight, unsigned int base) {
+    QFont font;
+    font.setPixelSize(height > 0 ? height : 1);
+    font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
+    const int rows = metrics.height();
+    const int descent = metrics.descent();
+    // The unpack state is taken when a list is compiled.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int c = 0; c < 256; ++c) {
+        const QString glyph(QChar::fromLatin1(static_cast<char>(c)));
+        const int advance = c < 32 ? 0 : metrics.horizontalAdvance(glyph);
+        const int columns = advance > 0 ? advance : 1;
+        QImage image(columns, rows > 0 ? rows : 1, QImage::Format_Grayscale8);
+        image.fill(0);
+        if (c >= 32 && advance > 0) {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(0, metrics.ascent(), glyph);
+        }
+        const int stride = (columns + 7) / 8;
+        std::vector<GLubyte> bits(static_cast<std::size_t>(stride) * image.height(), 0);
+        // Rows bottom-up, most significant bit first.
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* line = image.constScanLine(image.height() - 1 - y);
+            for (int x = 0; x < columns; ++x)
+                if (line[x] >= 128) bits[static_cast<std::size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
+        }
+        glNewList(base + c, GL_COMPILE);
+        // A blank glyph is still a 1 x 1 bitmap: an empty one would not move the raster position in a list.
+        glBitmap(columns, image.height(), 0, static_cast<GLfloat>(descent), static_cast<GLfloat>(advance), 0,
+                 bits.data());
+        glEndList();
+    }
+}
+
+}  // namespace kelo
+
+#include "moc_GLWidget.cpp"

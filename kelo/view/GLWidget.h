@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QOpenGLWidget>
+
+#include "kelo/view/GLWindow.h"
+
+namespace kelo {
+
+class OpenGL;
+
+// The window a view draws into: a widget with an OpenGL compatibility-profile context. It binds the view
+// when its context is made, and every repaint sizes the view to the widget and paints one frame. The view is
+// not owned; whoever deletes it first calls destroy.
+class GLWidget : public QOpenGLWidget, public GLWindow {
+    Q_OBJECT
+
+public:
+    explicit GLWidget(OpenGL* view, QWidget* parent = nullptr);
+    ~GLWidget() override;
+
+    // The surface format every context of the program uses; set it before the application object is made,
+    // since the widgets share the global context.
+    static void setDefaultFormat();
+
+    // True when the view could not be bound to the context.
+    bool createFailed() const { return createFailed_; }
+
+    bool contextValid() const override;
+    void bind() override;
+    void release() override;
+    void present() override;
+    void makeFontLists(int height, int weight, unsigned int base) override;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    OpenGL* view_;
+    bool createFailed_;
+    int binds_;
+};
+
+}  // namespace kelo

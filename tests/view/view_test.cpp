@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+#include <cmath>
+#include <string>
+
+#include "kelo/language/LanguageQor.h"
+#include "kelo/language/Language.h"
+#include "kelo/model/Node.h"
+#include "kelo/view/GLWidget.h"
+#include "kelo/view/OpenGLFemQor.h"
+#include "truss/ElementMatrixBarLinkQor.h"
+#include "truss/FemQor.h"
+#include "truss/MaterialQor.h"
+
+namespace {
+
+std::string trussText() {
+    std::string text;
+    for (const char* line :
+         {"PUNTOS", "   1   0   0", "   2   1.5   0", "   3   0.75   1", "", "MATERIALES",
+          "   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260", "", "PROPIEDADES", "   1   0.0001", "",
+          "ELEMENTOS_NODOS", "   ARTICULADO   1   1", "", "DESPLAZAMIENTOS_GLOBALES_PUNTOS", "   1   1   0   0",
+          "   2   1   LIBRE   0", "", "CARGAS_GLOBALES_PUNTOS", "   3   1   0   -0.03312101910828025", "",
+          "MÉTODO_OPTIMIZACIÓN  COMPLIANCE", "", "RESTRICCIONES_OPTIMIZACIÓN", "   3   BORDE   Y 0 1",
+          "   NUEVOS   BORDE   X 0 1.5   Y 0 1", "", "ITERACIONES_OPTIMIZACIÓN  100"})
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+// A three-joint truss over the domain (0, 0)-(1.5, 1) with a 4 x 2 grid, drawn in a 400 x 300 widget.
+class TrussViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
+        ASSERT_FALSE(model_.read(trussText().c_str(), false, true, 0));
+        model_.fem(nullptr, false);
+        model_.gridX_ = 4;
+        model_.gridY_ = 2;
+        model_.stateShown_ = 1;
+        view_.drawFlags_ = 12;
+        widget_.resize(400, 300);
+        widget_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget_));
+        ASSERT_FALSE(widget_.createFailed());
+    }
+
+    QImage frame() {
+        widget_.update();
+        return widget_.grabFramebuffer();
+    }
+
+    // Pixel of a model position in the last frame, y from the top.
+    QPoint pixel(double x, double y) const {
+        const double px = (x - (view_.centreX_ - view_.viewWidth_ / 2)) / view_.viewWidth_ * view_.width_;
+        const double py = (view_.centreY_ + view_.viewHeight_ / 2 - y) / view_.viewHeight_ * view_.height_;
+        return QPoint(static_cast<int>(std::floor(px)), static_cast<int>(std::floor(py)));
+    }
+
+    kelo::FemQor model_;
+    kelo::OpenGLFemQor view_{&model_};
+    kelo::GLWidget widget_{&view_};
+};
+
+// Some pixel within two rows of the position passes the test.
+template <typename Test>
+bool near(const QImage& image, QPoint p, Test test) {
+    for (int dy = -2; dy <= 2; ++dy)
+        if (test(image.pixelColor(p.x(), p.y() + dy))) return true;
+    return false;
+}
+
+TEST_F(TrussViewTest, BeforeResultsShowsJointsOnWhiteAndNoBar) {
+    const QImage image = frame();
+    ASSERT_EQ(image.size(), QSize(400, 300));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(255, 255, 255));
+    // The loaded joint: a grey sphere.
+    EXPECT_TRUE(near(image, pixel(0.75, 1), [](QColor c) {
+        return c.red() < 240 && c.red() > 40 && std::abs(c.red() - c.green()) < 8 && std::abs(c.red() - c.blue()) < 8;
+    }));
+    // No bar between the supports yet.
+    EXPECT_TRUE(near(image, pixel(0.6, 0), [](QColor c) { return c == QColor(255, 255, 255); }));
+    EXPECT_FALSE(near(image, pixel(0.6, 0), [](QColor c) { return c.lightness() < 250; }));
+}
+
+TEST_F(TrussViewTest, BarsTakeTheirStressColour) {
+    model_.results_ = true;
+    model_.activeAreaMax_ = 0.0001;
+    auto* tension = dynamic_cast<kelo::MaterialQor*>(model_.materials_[0]);
+    ASSERT_NE(tension, nullptr);
+    const double allowable = tension->stressTension_;
+    // The bottom bar at the tension allowable, the others at the compression allowable.
+    for (int i = 0; i < model_.elements_.size(); ++i) {
+        auto* bar = dynamic_cast<kelo::ElementMatrixBarLinkQor*>(model_.elements_[i]);
+        ASSERT_NE(bar, nullptr);
+        const bool bottom = bar->nodes_[0]->coordinates_[1] == 0 && bar->nodes_[1]->coordinates_[1] == 0;
+        bar->stress() = bottom ? allowable : -tension->stressCompression_;
+    }
+    const QImage image = frame();
+    EXPECT_TRUE(near(image, pixel(0.5, 0), [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }));
+    EXPECT_TRUE(near(image, pixel(0.375, 0.5), [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }));
+    EXPECT_EQ(view_.valueMax_, allowable);
+    EXPECT_EQ(view_.valueMin_, -tension->stressCompression_);
+}
+
+TEST_F(TrussViewTest, ClickSnapsToTheNearestGridPoint) {
+    frame();
+    double x = -1, y = -1;
+    // On the loaded joint, and three pixels beside it.
+    QPoint p = pixel(0.75, 1);
+    ASSERT_TRUE(view_.pointClosest(p.x(), p.y(), x, y));
+    EXPECT_DOUBLE_EQ(x, 0.75);
+    EXPECT_DOUBLE_EQ(y, 1.0);
+    p = pixel(0.375, 0.5);
+    ASSERT_TRUE(view_.pointClosest(p.x() + 3, p.y() - 3, x, y));
+    EXPECT_DOUBLE_EQ(x, 0.375);
+    EXPECT_DOUBLE_EQ(y, 0.5);
+    EXPECT_EQ(view_.pointSelection(p.x(), p.y()), 6);
+    // Far from every grid point: nothing, the coordinates untouched.
+    EXPECT_FALSE(view_.pointClosest(2, 2, x, y));
+    EXPECT_DOUBLE_EQ(x, 0.375);
+}
+
+TEST_F(TrussViewTest, ResizeKeepsTheAspect) {
+    widget_.makeCurrent();
+    struct Case { double w, h, boxW, boxH, viewW, viewH; } cases[] = {
+        {400, 400, 2, 1, 2, 2},      // wider box fits the width
+        {200, 100, 2, 1, 2, 1},      // equal aspect: the height rule
+        {100, 200, 1, 1, 1, 2},      // tall window: the width sets the height
+    };
+    for (const Case& c : cases) {
+        view_.boxMin_[0] = view_.boxMin_[1] = 0;
+        view_.boxMax_[0] = c.boxW;
+        view_.boxMax_[1] = c.boxH;
+        view_.marginX_ = view_.marginY_ = 0;
+        view_.resize(c.w, c.h);
+        EXPECT_DOUBLE_EQ(view_.viewWidth_, c.viewW) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(view_.viewHeight_, c.viewH) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(view_.viewWidth_ / view_.viewHeight_, c.w / c.h);
+    }
+    // A size of 0 keeps the stored one; the text scale follows the width within its clamp.
+    view_.resize(600, 300);
+    EXPECT_DOUBLE_EQ(view_.textScale_, 1.0);
+    view_.resize(0, 0);
+    EXPECT_EQ(view_.width_, 600);
+    EXPECT_DOUBLE_EQ(view_.textScale_, 1.0);
+    view_.resize(150, 0);
+    EXPECT_DOUBLE_EQ(view_.textScale_, 0.7);
+    view_.resize(2400, 0);
+    EXPECT_DOUBLE_EQ(view_.textScale_, 1.4);
+    // A pan of w pixels moves the centre left by w view-units-per-pixel.
+    view_.panX_ = 30;
+    view_.resize(0, 0);
+    EXPECT_DOUBLE_EQ(view_.centreX_, 0.5 - 30 * view_.viewWidth_ / 2400);
+    widget_.doneCurrent();
+}
+
+}  // namespace
