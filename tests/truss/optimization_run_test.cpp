@@ -1,0 +1,120 @@
+// The run loop: a whole run of a small truss, the states it stores and the ways a call ends.
+#include <cmath>
+
+#include "kelo/core/Error.h"
+#include "optimization_test_support.h"
+
+using namespace optimization_test;
+using kelo::Optimization;
+
+namespace {
+
+const char* const noBetter = "Aviso en optimización: No se encuentra una nueva topología mejor";
+
+// A cantilever from a wall (0, 0), (0, 1), (0, 3) with the load at (2, 0).
+std::string cantileverText(int iterations) {
+    return trussText({{0, 0, true, true}, {0, 1, true, true}, {0, 3, true, true}, {2, 0, false, false, 0, -2.0}},
+                     Steel(), iterations);
+}
+
+// Supports at (0, 0) and (2, 0), load down at the apex (1, 0.75): the two bars are already the lightest truss.
+std::string twoBarText(int iterations) {
+    return trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 0.75, false, false, 0, -3.0}}, Steel(), iterations);
+}
+
+// Runs one call; the text of a kind-2 warning, or "" when the call ended without one.
+std::string call(Optimization& o) {
+    try {
+        o.optimize();
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.kind_, 2) << e.message_;
+        return e.message_;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(OptimizationRun, WholeRunNeverGetsHeavier) {
+    Truss run(cantileverText(3));
+    kelo::FemQor& m = run.model;
+    Optimization& o = *run.optimization;
+    const std::string warning = call(o);
+    EXPECT_TRUE(m.started_);
+    EXPECT_TRUE(m.stopped_);
+    EXPECT_FALSE(m.stop_);
+    ASSERT_GE(m.iterationsStored_, 2);
+    EXPECT_EQ(m.iterationsStored_, o.iteration_ + 1);
+    for (int s = 0; s < m.iterationsStored_; ++s) EXPECT_EQ(m.historyCounts_[0][s], s);
+    for (int s = 2; s < m.iterationsStored_; ++s)
+        EXPECT_LE(m.historyValues_[1][s], m.historyValues_[1][s - 1] * (1 + 1e-12)) << s;
+    // The limit exit: state 0 and one state per iteration, and the new joints made the truss lighter.
+    EXPECT_EQ(warning, "");
+    EXPECT_TRUE(m.finished_);
+    EXPECT_EQ(m.iterationsStored_, 4);
+    EXPECT_LT(m.historyValues_[1][3], m.historyValues_[1][1]);
+    EXPECT_GT(m.nodes_.size(), 4);
+}
+
+TEST(OptimizationRun, LimitOfOneStoresTwoStates) {
+    Truss run(cantileverText(1));
+    EXPECT_EQ(call(*run.optimization), "");
+    EXPECT_TRUE(run.model.finished_);
+    EXPECT_TRUE(run.model.stopped_);
+    EXPECT_EQ(run.model.iterationsStored_, 2);
+    EXPECT_EQ(run.optimization->iteration_, 1);
+    EXPECT_GT(run.model.historyValues_[1][1], 0.0);
+}
+
+TEST(OptimizationRun, NoBetterTopologyWarns) {
+    Truss run(twoBarText(3));
+    kelo::FemQor& m = run.model;
+    Optimization& o = *run.optimization;
+    EXPECT_EQ(call(o), noBetter);
+    EXPECT_TRUE(m.started_);
+    EXPECT_TRUE(m.stopped_);
+    EXPECT_FALSE(m.finished_);
+    EXPECT_EQ(m.iterationsStored_, 2);
+    // The crossing retry switched the preference off for good; the searches leave the other settings alone.
+    EXPECT_FALSE(m.crossingsPreferred_);
+    EXPECT_EQ(m.distance_, 0.0);
+    EXPECT_FALSE(m.oppositeTopology_);
+    EXPECT_TRUE(o.distanceOverride_);
+    const double mass = m.historyValues_[1][1];
+
+    // Starting again repeats the search on the same truss and ends the same way.
+    EXPECT_EQ(call(o), noBetter);
+    EXPECT_EQ(m.iterationsStored_, 2);
+    EXPECT_EQ(o.iteration_, 1);
+    EXPECT_EQ(m.historyValues_[1][1], mass);
+}
+
+TEST(OptimizationRun, PauseDuringTheSearchEndsQuietly) {
+    HooksScope scope;
+    Truss run(cantileverText(3));
+    kelo::FemQor& m = run.model;
+    Optimization& o = *run.optimization;
+    m.singleStep_ = true;
+    EXPECT_EQ(call(o), "");   // the first call stores states 0 and 1 and stops
+    EXPECT_EQ(m.iterationsStored_, 2);
+    EXPECT_TRUE(m.stopped_);
+    EXPECT_FALSE(m.finished_);
+
+    // The host asks for a pause while the candidates are tried.
+    m.singleStep_ = false;
+    int pauses = 0;
+    Optimization::hooks_.operatingSystem = [&](Optimization& opt) {
+        opt.model_->stop_ = true;
+        ++pauses;
+    };
+    o.hookClock_.set(1.0);
+    EXPECT_EQ(call(o), "");
+    EXPECT_GE(pauses, 1);
+    EXPECT_FALSE(m.stop_);
+    EXPECT_TRUE(m.stopped_);
+    EXPECT_TRUE(m.started_);
+    EXPECT_FALSE(m.finished_);
+    EXPECT_EQ(m.iterationsStored_, 2);
+    EXPECT_EQ(o.iteration_, 1);
+    EXPECT_EQ(m.iterationShown_, 1);
+}
