@@ -158,3 +158,35 @@ TEST_F(TrussViewTest, ResizeKeepsTheAspect) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stress range: mirrored when one-sided, then widened to the allowables (260 in tension and compression).
+TEST_F(TrussViewTest, StressRangeOfTheColourScale) {
+    model_.activeAreaMax_ = 0.0001;
+    auto* material = dynamic_cast<kelo::MaterialQor*>(model_.materials_[0]);
+    const double t = material->stressTension_, c = material->stressCompression_;
+    const struct {
+        double s0, s1, s2, min, max;
+    } cases[] = {
+        {0, 0, 0, -c, t},                 // unstressed
+        {0, 2 * t, t, -2 * t, 2 * t},     // tension only, past the allowable: mirrored
+        {-2 * c, 0, -c, -2 * c, 2 * c},   // compression only
+        {-10, 10, 5, -c, t},              // within the allowables
+    };
+    for (const auto& k : cases) {
+        const double s[3] = {k.s0, k.s1, k.s2};
+        ASSERT_EQ(model_.elements_.size(), 3);
+        for (int i = 0; i < 3; ++i) dynamic_cast<kelo::ElementMatrixBarLinkQor*>(model_.elements_[i])->stress() = s[i];
+        view_.calcularValoresMinMax();
+        EXPECT_DOUBLE_EQ(view_.valueMin_, k.min) << k.s0 << " " << k.s1 << " " << k.s2;
+        EXPECT_DOUBLE_EQ(view_.valueMax_, k.max) << k.s0 << " " << k.s1 << " " << k.s2;
+    }
+    // A bar thinner than activeAreaMax_ x 1e-5 counts as unstressed.
+    model_.elements_[1]->values_[0] = 1e-10;
+    dynamic_cast<kelo::ElementMatrixBarLinkQor*>(model_.elements_[1])->stress() = 10 * t;
+    view_.calcularValoresMinMax();
+    EXPECT_DOUBLE_EQ(view_.valueMax_, t);
+}
+
+}  // namespace
