@@ -168,8 +168,8 @@ TEST(OptimizationSimplify, ClutterLeftByAGeometryPassIsCleared) {
         {"three-bar joint", {1, 2}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {2, 4}, 3},
         // Free, unloaded joint held by thin bars only: merged along its shortest bar.
         {"thin bars only", {1, 2}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {0, 0}, 3},
-        // A very short bar from a support to a free joint: the free joint goes into the support.
-        {"short bar", {0.001, 0}, {{1, 4}, {4, 3}, {4, 2}, {2, 3}}, {0, 0}, 3},
+        // A very short bar from the loaded joint to a free one: the free joint goes into the loaded one.
+        {"short bar", {1, 1.001}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {0, 0}, 3},
         // A joint 0.005 E from a support with no other support near: merged into it.
         {"near a support", {0.01, 0}, {{1, 4}, {4, 3}, {4, 2}, {2, 3}}, {0, 0}, 3},
     };
