@@ -226,6 +226,9 @@ public:
     void AnadirElementos(int n, Vector<Element*> bars);
     // A bar from p on the split bar towards q leaves on the side that carries the force.
     bool BarraOpuesta(Element* bar, Node* p, Node* q);
+    // One line of the run's progress table into out: the heading first in a run, then the row of the current
+    // iteration; empty when this iteration was already written.
+    void writeOptimization(std::string& out);
 
     // ---- Host hooks ----
     void operatingSystem();

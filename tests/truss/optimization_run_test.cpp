@@ -118,3 +118,38 @@ TEST(OptimizationRun, PauseDuringTheSearchEndsQuietly) {
     EXPECT_EQ(o.iteration_, 1);
     EXPECT_EQ(m.iterationShown_, 1);
 }
+
+TEST(OptimizationRun, ReportTable) {
+    Truss run(twoBarText(3));
+    Optimization& o = *run.optimization;
+    o.initialize();
+    o.iteration_ = 0;
+    std::string out;
+    o.writeOptimization(out);
+    const std::string dashes(103, '-');
+    ASSERT_EQ(out.compare(0, 105, dashes + "\r\n"), 0);
+    EXPECT_NE(out.find("funObj"), std::string::npos);
+    EXPECT_NE(out.find("\xA0\xE1reM\xEDn"), std::string::npos);
+    const std::string row = "\xA0    0\xA0   " + std::to_string(run.model.numNodosNetos()) + "\xA0    " +
+                            std::to_string(run.model.numElementosNetos());
+    ASSERT_GE(out.size(), row.size());
+    EXPECT_EQ(out.substr(out.size() - row.size()), row);
+    EXPECT_EQ(out.substr(out.size() - row.size() - 105, 105), dashes + "\r\n");
+
+    // Nothing new at the same iteration.
+    o.writeOptimization(out);
+    EXPECT_EQ(out, "");
+
+    // Iteration 1 is the reference of both differences; iteration 2 at half the mass is 50 % lighter.
+    o.iteration_ = 1;
+    o.objective_ = 10.0;
+    o.writeOptimization(out);
+    EXPECT_EQ(out.find("---"), std::string::npos);
+    EXPECT_NE(out.find("\xA0" "  1.00000000e+01"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xA0   0.0000000"), std::string::npos) << out;
+    o.iteration_ = 2;
+    o.objective_ = 5.0;
+    o.writeOptimization(out);
+    EXPECT_NE(out.find("\xA0 -50.0000000\xA0"), std::string::npos) << out;
+    EXPECT_NE(out.find("\xA0 -50.0000\xA0"), std::string::npos) << out;
+}
