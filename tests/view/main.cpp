@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     kelo::GLWidget::setDefaultFormat();
-    QApplication application(argc, argv);
+    // Kept to the end of the process: closing the display unloads the GL driver, whose memory the leak
+    // checker would then report without a library name to suppress it by.
+    static QApplication* application = new QApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    return application != nullptr ? result : 1;
 }
