@@ -233,3 +233,61 @@ TEST(OptimizationSearch, OppositeSideTest) {
     EXPECT_TRUE(o.BarraOpuesta(strut, p, up));
     EXPECT_TRUE(o.BarraOpuesta(strut, p, down));
 }
+
+TEST(OptimizationSearch, CrossingBarsGiveOneCandidate) {
+    // A square whose five bars (none between the two supports) all carry a force: the diagonals cross.
+    Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -1.0}, {1, 1}}, Steel(), 10));
+    solved(run);
+    kelo::FemQor& m = run.model;
+    ASSERT_EQ(m.elements_.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        m.elements_[i]->active_ = true;
+        m.elements_[i]->values_[0] = 1.0;
+        run.bar(i)->axialForce() = i % 2 == 0 ? 1.0 : -1.0;
+    }
+    m.activeAreaMax_ = 1.0;
+    m.forceMax_ = 1.0;
+    m.searchElementsNodes();
+    Element* d1 = run.barBetween(1, 4);
+    Element* d2 = run.barBetween(2, 3);
+    Optimization& o = *run.optimization;
+
+    // Preferred crossings: only the crossing is left, stored with both bars.
+    o.searchTopologies();
+    ASSERT_EQ(o.candidateBars_.rows(), 1);
+    EXPECT_TRUE((o.candidateBars_[0][0] == d1 && o.candidateBars_[0][1] == d2) ||
+                (o.candidateBars_[0][0] == d2 && o.candidateBars_[0][1] == d1));
+
+    // Without the preference the diagonals still give no candidate of their own: the crossing replaced them.
+    m.crossingsPreferred_ = false;
+    o.searchTopologies();
+    int crossings = 0;
+    for (int r = 0; r < o.candidateBars_.rows(); ++r) {
+        if (o.candidateBars_[r][1] != nullptr) {
+            ++crossings;
+            continue;
+        }
+        EXPECT_NE(o.candidateBars_[r][0], d1);
+        EXPECT_NE(o.candidateBars_[r][0], d2);
+    }
+    EXPECT_EQ(crossings, 1);
+
+    // The opposite search with a distance set keeps the crossing inside the table: two points per bar beside
+    // the bars and the crossing.
+    m.oppositeTopology_ = true;
+    m.distance_ = 0.5;
+    o.searchTopologies();
+    crossings = 0;
+    for (int r = 0; r < o.candidateBars_.rows(); ++r) crossings += o.candidateBars_[r][1] != nullptr ? 1 : 0;
+    EXPECT_EQ(crossings, 1);
+    EXPECT_EQ(o.candidateBars_.rows(), 2 * 3 + 1);
+    m.oppositeTopology_ = false;
+    m.distance_ = 0.0;
+
+    // The crossing retry keeps nothing when no bars cross.
+    d2->active_ = false;
+    o.crossingRetry_ = true;
+    o.searchTopologies();
+    EXPECT_EQ(o.candidateBars_.rows(), 0);
+    o.crossingRetry_ = false;
+}
