@@ -115,6 +115,26 @@ TEST(OptimizationStabilize, UnstableTwoBarJointMergedOrGivenATinyBar) {
     }
 }
 
+TEST(OptimizationStabilize, TinyBarsFromUnstableJointsUntilTheDegreeIsZero) {
+    // Joints 4 and 5 each hang on one bar (degree -2). Joint 4 gets tiny bars to the admissible joints in
+    // list order: 1, then not 2 (the bar would run through joint 3), then 5; joint 5 then needs none.
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {0, 2}, {2, 2}},
+                        Steel(), 10));
+    layout(run, {{1, 3}, {2, 3}, {3, 4}, {3, 5}});
+    ASSERT_EQ(run.model.GradoHiperestaticidad(1), -2);
+    const int before = run.model.elements_.size();
+    EXPECT_TRUE(run.optimization->EstabilizarEstructura());
+    EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+    ASSERT_EQ(run.model.elements_.size(), before + 2);
+    const std::pair<int, int> tiny[] = {{4, 1}, {4, 5}};
+    for (int i = 0; i < 2; ++i) {
+        Element* bar = run.model.elements_[before + i];
+        EXPECT_EQ(bar->nodes_[0], joint(run, tiny[i].first));
+        EXPECT_EQ(bar->nodes_[1], joint(run, tiny[i].second));
+        EXPECT_DOUBLE_EQ(bar->values_[0], 0.0001 * 1e-6);
+    }
+}
+
 TEST(OptimizationStabilize, LostSupportDirectionReconnected) {
     // Both active supports restrain x only; the first inactive joint restraining y is reconnected: a roller
     // (y only) to its two nearest active joints, a fixed joint to its nearest only.
