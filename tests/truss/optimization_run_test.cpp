@@ -153,3 +153,29 @@ TEST(OptimizationRun, ReportTable) {
     EXPECT_NE(out.find("\xA0 -50.0000000\xA0"), std::string::npos) << out;
     EXPECT_NE(out.find("\xA0 -50.0000\xA0"), std::string::npos) << out;
 }
+
+TEST(OptimizationRun, SingleStepsAndRestrictions) {
+    // Single-step mode: each call adds one state; the call that reaches the limit finishes the run.
+    Truss run(cantileverText(3));
+    kelo::FemQor& m = run.model;
+    m.singleStep_ = true;
+    for (int callNumber = 1; callNumber <= 3; ++callNumber) {
+        EXPECT_EQ(call(*run.optimization), "") << callNumber;
+        EXPECT_EQ(m.iterationsStored_, callNumber + 1) << callNumber;
+        EXPECT_EQ(m.finished_, callNumber == 3) << callNumber;
+        EXPECT_TRUE(m.stopped_);
+    }
+
+    // A limit of 1 with restrictions stores the linear-programme topology as a state of its own.
+    std::vector<Joint> joints = {{0, 0, true, true}, {0, 1, true, true}, {0, 3, true, true},
+                                 {2, 0, false, false, 0, -2.0}};
+    joints[1].movableY = true;
+    joints[1].lowerY = 0.5;
+    joints[1].upperY = 2.0;
+    Truss limited(trussText(joints, Steel(), 1));
+    ASSERT_TRUE(limited.model.constraintsGiven_);
+    EXPECT_EQ(call(*limited.optimization), "");
+    EXPECT_TRUE(limited.model.finished_);
+    EXPECT_EQ(limited.model.iterationsStored_, 3);
+    EXPECT_EQ(limited.optimization->iteration_, 2);
+}
