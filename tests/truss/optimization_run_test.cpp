@@ -179,3 +179,40 @@ TEST(OptimizationRun, SingleStepsAndRestrictions) {
     EXPECT_EQ(limited.model.iterationsStored_, 3);
     EXPECT_EQ(limited.optimization->iteration_, 2);
 }
+
+TEST(OptimizationRun, HyperstaticTopologyFailsTheCheck) {
+    // Three bars from the wall to the loaded joint: one more than its two free components.
+    for (int limit : {10, 1}) {
+        Truss run(cantileverText(limit));
+        kelo::FemQor& m = run.model;
+        Optimization& o = *run.optimization;
+        o.initialize();
+        o.iteration_ = 0;
+        o.saveResultsMatrices();
+        m.started_ = true;
+        m.stopped_ = false;
+        for (int i = 0; i < m.elements_.size(); ++i) {
+            m.elements_[i]->active_ = true;
+            m.elements_[i]->values_[0] = 1.0;
+        }
+        m.CalcularLimitesMaximos();
+        ASSERT_EQ(m.GradoHiperestaticidad(1), 1);
+        if (limit == 1) {
+            // A single iteration without restrictions keeps whatever the linear program gave.
+            EXPECT_NO_THROW(o.checkTopology());
+            continue;
+        }
+        try {
+            o.checkTopology();
+            ADD_FAILURE() << "no error";
+        } catch (const kelo::Error& e) {
+            EXPECT_EQ(e.kind_, 3);
+            EXPECT_EQ(e.message_, "Error en optimización: La topología es hiperestática");
+        }
+        // Only state 0 was stored: the run is discarded and the next start begins again.
+        EXPECT_TRUE(m.failed_);
+        EXPECT_FALSE(m.started_);
+        EXPECT_TRUE(m.stopped_);
+        EXPECT_EQ(m.iterationsStored_, 0);
+    }
+}
