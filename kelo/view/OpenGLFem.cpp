@@ -69,6 +69,7 @@ void OpenGLFem::renderSpring(Line*) {}
 void OpenGLFem::renderNode(int) {}
 void OpenGLFem::renderNumbering() {}
 void OpenGLFem::renderSupport(Point*, Vector<double>&, double, const Vector<bool>&) {}
+void OpenGLFem::renderSupportPoint(Point*, int) {}
 
 void OpenGLFem::renderElement(int index) {
     Element* e = model_->elements_[index];

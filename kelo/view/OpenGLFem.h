@@ -59,6 +59,7 @@ public:
                     double horizontal, double vertical);
     void resetDibujo();
     void renderSupport(Point* point, Vector<double>& position, double angle, const Vector<bool>& restrained);
+    void renderSupportPoint(Point* point, int state);
     bool directionPoint(Point* point, double angle, bool byCosine);
     void vertexBar(int element, bool colour, bool deformed);
 

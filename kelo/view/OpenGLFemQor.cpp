@@ -527,10 +527,57 @@ bool OpenGLFemQor::pointClosest(int x, int y, double& pointX, double& pointY) {
     return true;
 }
 
-void OpenGLFemQor::renderSupports(int) {}
-void OpenGLFemQor::renderLoadsPoints(int, double) {}
+// The library-path layers below serve the wire-frame drawing only.
+
+void OpenGLFemQor::renderSupports(int state) {
+    FemQor* m = truss();
+    if ((drawFlags_ & 4) == 0 || m->elements_.size() == 0) return;
+    glPushMatrix();
+    if (m->gridShown_ >= 2) glLineWidth(static_cast<GLfloat>(m->gridShown_));
+    for (int i = 0; i < m->points_.size(); ++i) {
+        Point* p = m->points_[i];
+        if (p->restrained_.rows() > state && p->restrained_[state].size() > 0) renderSupportPoint(p, state);
+    }
+    glLineWidth(1);
+    glPopMatrix();
+}
+
+void OpenGLFemQor::renderLoadsPoints(int state, double scale) {
+    FemQor* m = truss();
+    if ((drawFlags_ & 8) == 0) return;
+    glPushMatrix();
+    if (m->gridShown_ >= 2) glLineWidth(static_cast<GLfloat>(m->gridShown_ + 2));
+    glColor3d(1, 0, 0);
+    for (int i = 0; i < m->points_.size(); ++i) {
+        Point* p = m->points_[i];
+        if (p->globalLoads_.rows() > state && p->globalLoads_[state].size() > 0) renderLoadPoint(p, state, scale);
+    }
+    glLineWidth(1);
+    glPopMatrix();
+}
+
+void OpenGLFemQor::renderLoadPoint(Point* point, int state, double scale) {
+    if (point->globalLoads_.rows() <= state) return;
+    const Vector<double>& row = point->globalLoads_[state];
+    const double fx = row.size() > 0 ? scale * row[0] : 0, fy = row.size() > 1 ? scale * row[1] : 0;
+    if (fx == 0 && fy == 0) return;
+    glLineWidth(2);
+    const double length = arrowFactor_ * 0.11 * referenceLength() * std::max(std::fabs(fx), std::fabs(fy)) / forcePointMax_;
+    const double a = std::atan2(fy, fx);
+    bool restrained = false;
+    if (point->restrained_.rows() > state)
+        for (int k = 0; k < point->restrained_[state].size(); ++k) restrained = restrained || point->restrained_[state][k];
+    const bool solid = truss()->numDimensions() == 3;
+    const double x = point->coordinates_[0], y = point->coordinates_[1];
+    const double z = solid && point->coordinates_.size() > 2 ? point->coordinates_[2] : 0;
+    if (restrained || !directionPoint(point, a, false))
+        renderArrow(x, y, z, -length, 0, a + pi, 1, nullptr);
+    else
+        renderArrow(x, y, z, length, 0, a, 1, nullptr);
+    glLineWidth(1);
+}
+
 void OpenGLFemQor::renderLoadsLines(int, double) {}
 void OpenGLFemQor::renderSupportLine(Line*, int) {}
-void OpenGLFemQor::renderLoadPoint(Point*, int, double) {}
 
 }  // namespace kelo

@@ -14,6 +14,7 @@
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/MaterialQor.h"
+#include "truss/NodeQor.h"
 
 namespace {
 
@@ -187,6 +188,43 @@ TEST_F(TrussViewTest, StressRangeOfTheColourScale) {
     dynamic_cast<kelo::ElementMatrixBarLinkQor*>(model_.elements_[1])->stress() = 10 * t;
     view_.calcularValoresMinMax();
     EXPECT_DOUBLE_EQ(view_.valueMax_, t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrussViewTest, LoadArrowOutsideWhenItPointsAwayFromTheStructure) {
+    frame();
+    auto* right = static_cast<kelo::NodeQor*>(model_.nodes_[1]);
+    ASSERT_EQ(right->coordinates_[0], 1.5);
+    EXPECT_TRUE(view_.direccionNodo(right, 0.0));
+    EXPECT_FALSE(view_.direccionNodo(right, 3.141592653589793));
+}
+
+// The library view's picking scene names each active element after the nodes: node count + its index.
+TEST_F(TrussViewTest, ElementPickingNamesFollowTheNodes) {
+    kelo::OpenGLFem fem(&model_);
+    kelo::GLWidget window(&fem);
+    fem.boxMax_[0] = 1.5;
+    fem.marginX_ = fem.marginY_ = 0.2;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grabFramebuffer();
+    int bottom = -1;
+    for (int i = 0; i < model_.elements_.size(); ++i)
+        if (model_.elements_[i]->nodes_[0]->coordinates_[1] == 0 && model_.elements_[i]->nodes_[1]->coordinates_[1] == 0) bottom = i;
+    ASSERT_GE(bottom, 0);
+    const int x = static_cast<int>((0.5 - (fem.centreX_ - fem.viewWidth_ / 2)) / fem.viewWidth_ * fem.width_);
+    const int y = static_cast<int>((fem.centreY_ + fem.viewHeight_ / 2 - 0.0) / fem.viewHeight_ * fem.height_);
+    int names[1024];
+    fem.selection(x, y, 5, names);
+    EXPECT_EQ(names[0], model_.nodes_.size() + bottom);
+    EXPECT_EQ(names[1], -1);
+    fem.selection(5, 5, 5, names);
+    EXPECT_EQ(names[0], -1);
+    EXPECT_EQ(names[1023], -1);
 }
 
 }  // namespace
