@@ -282,10 +282,11 @@ bool Optimization::SimplificarEstructura() {
                 if (joint->elements_.size() == 3 && freeUnloaded(joint)) m = joint;
             }
             if (m == nullptr) continue;
-            e->active_ = false;
             Element* others[2] = {nullptr, nullptr};
-            for (int k = 0, found = 0; k < m->elements_.size(); ++k)
+            for (int k = 0, found = 0; k < m->elements_.size() && found < 2; ++k)
                 if (m->elements_[k] != e) others[found++] = m->elements_[k];
+            if (others[1] == nullptr) continue;
+            e->active_ = false;
             Element* P = others[0];
             Element* Q = others[1];
             Node* pFar = farEnd(P, m);
