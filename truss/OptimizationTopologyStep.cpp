@@ -29,7 +29,10 @@ int Optimization::bestTopology() {
     for (int i = 0; i < n; ++i) {
         if (m.stop_) return -1;
         setTopology(i, true);
-        if (tracing && TrazarTopologia("Topología probada", i, n, false)) return -1;
+        if (tracing && TrazarTopologia("Topología probada", i, n, false)) {
+            resumeTopology(0);
+            return -1;
+        }
         optimizeTopology();
         if (isInfeasible(objective_)) {
             for (int b = 0; b < m.elements_.size(); ++b) m.elements_[b]->active_ = true;
@@ -37,7 +40,10 @@ int Optimization::bestTopology() {
             optimizeTopology();
         }
         modifyTopology(i, false);
-        if (tracing && TrazarTopologia("Topología probada óptima", i, n, false)) return -1;
+        if (tracing && TrazarTopologia("Topología probada óptima", i, n, false)) {
+            resumeTopology(0);
+            return -1;
+        }
         if (lighter(objective_, best) && EquilibrioNudos()) {
             best = objective_;
             result = i;
