@@ -188,6 +188,8 @@ TEST(OptimizationSimplify, ClutterLeftByAGeometryPassIsCleared) {
         {"three-bar joint", {1, 2}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {2, 4}, 3},
         // Free, unloaded joint held by thin bars only: merged along its shortest bar.
         {"thin bars only", {1, 2}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {0, 0}, 3},
+        // A roller on one thin bar: switched off with its bar (the supported joint stays in the list).
+        {"roller on a thin bar", {0, 2, false, true}, {{1, 3}, {2, 3}, {3, 4}}, {3, 4}, 4},
         // A very short bar from the loaded joint to a free one: the free joint goes into the loaded one.
         {"short bar", {1, 1.001}, {{1, 3}, {2, 3}, {3, 4}, {1, 4}, {2, 4}}, {0, 0}, 3},
         // A joint 0.005 E from a support with no other support near: merged into it.
