@@ -228,3 +228,22 @@ TEST_F(TrussViewTest, ElementPickingNamesFollowTheNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+int darkPixels(const QImage& image, QRect area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) count += image.pixelColor(x, y).lightness() < 128;
+    return count;
+}
+
+// The title is written in black at the upper left through the bitmap-font lists, accents included.
+TEST_F(TrussViewTest, TitleAtTheUpperLeft) {
+    const QRect band(40, 0, 200, 25);
+    const int without = darkPixels(frame(), band);
+    model_.title_ = "Versión";
+    EXPECT_GT(darkPixels(frame(), band), without + 20);
+}
+
+}  // namespace
