@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelo/model/Line.h"
 #include "kelo/model/Material.h"
 #include "kelo/model/Point.h"
 #include "kelo/model/Property.h"
@@ -503,9 +504,53 @@ void OpenGLFemQor::renderDomain() {
 }
 
 void OpenGLFemQor::renderLines() {
-    // The model's lines; a truss model has none, so only the frame is left.
+    FemQor* m = truss();
+    const double l = referenceLength();
     sceneTransform();
     glColor3d(0, 0, 0);
+    Vector<double> c;
+    for (int i = 0; i < m->lines_.size(); ++i) {
+        Line* line = m->lines_[i];
+        const bool straight = line->points_.size() == 2;
+        bool stippled = false, wide = false;
+        if (m->method_ == 0) {
+            if (line->elementType_ != 0 && line->elements_.size() == 0) {
+                wide = true;
+                glLineWidth(2);
+            } else if (line->elements_.size() > 0) {
+                stippled = true;
+            }
+        } else {
+            // A straight line along one of the border limits is the domain edge itself.
+            if (straight && m->borderLower_.size() > 1 && m->borderUpper_.size() > 1) {
+                const Vector<double>& a = line->points_[0]->coordinates_;
+                const Vector<double>& b = line->points_[1]->coordinates_;
+                bool along = false;
+                for (int k = 0; k < 2; ++k)
+                    along = along || (a[k] == b[k] && (a[k] == m->borderLower_[k] || a[k] == m->borderUpper_[k]));
+                if (along) continue;
+            }
+            stippled = true;
+        }
+        if (stippled) {
+            glEnable(GL_LINE_STIPPLE);
+            glLineStipple(3, 0x7777);
+            if (m->gridShown_ >= 2) glLineWidth(static_cast<GLfloat>(m->gridShown_));
+        }
+        int n = 1;
+        if (!straight) {
+            n = std::min(200, static_cast<int>(std::lround(200 * line->lengthR(1) / l)));
+            if (n <= 4) n = 5;
+        }
+        glBegin(GL_LINE_STRIP);
+        for (int k = 0; k <= n; ++k) {
+            line->coordinatesR(2.0 * k / n - 1, c);
+            glVertex3d(c[0], c.size() > 1 ? c[1] : 0, c.size() > 2 ? c[2] : 0);
+        }
+        glEnd();
+        if (m->method_ != 0 || stippled) glDisable(GL_LINE_STIPPLE);
+        if (m->method_ != 0 || wide || stippled) glLineWidth(1);
+    }
     glPopMatrix();
     glFlush();
 }
