@@ -23,6 +23,15 @@ public:
     void stressX(int state, double x, Vector<double>& out) override;
     void stressMax(int state, int component, Vector<double>& values, Vector<double>& positions) override;
     void stressNul(int state, int component, Vector<double>& positions) override;
+
+    // Plane bars: local load intensities at the start and the end for the base state plus `state` (pz1, pz2
+    // are 0). Space bars: returns at once and sets nothing.
+    void distributed(int state, double& px1, double& py1, double& pz1, double& px2, double& py2,
+                     double& pz2) const;
+
+protected:
+    // A hinged code on a space bar is a data error (space bars carry no end releases).
+    void refuseSpaceHinges() const;
 };
 
 }  // namespace kelo
