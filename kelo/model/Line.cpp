@@ -221,8 +221,16 @@ void Line::meshDivisions(int order, Vector<double>& r) {
     } else {
         for (int i = 0; i <= D * n; ++i) r[i] = 2.0 * i / (D * n) - 1.0;
     }
-    for (int i = 0; i + 1 < r.size(); ++i)
-        if (std::fabs(r[i] - r[i + 1]) < 1e-9) r.erase(i + 1);
+    // A division shorter than 1e-9 is dropped whole, so that every remaining division keeps its order + 1
+    // nodes and the elements group them as before; the line still ends at 1.
+    for (int b = 0; b + n < r.size();) {
+        if (std::fabs(r[b] - r[b + n]) < 1e-9) {
+            if (b + n == r.size() - 1) r[b] = r[b + n];
+            for (int k = 0; k < n; ++k) r.erase(b + 1);
+        } else {
+            b += n;
+        }
+    }
 }
 
 void Line::meshSizePoints(const Vector<double>& positions, const Vector<double>& sizes, int order,

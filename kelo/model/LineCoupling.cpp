@@ -1,20 +1,25 @@
-#include "kelo/core/Error.h"
 #include "kelo/model/LineCoupling.h"
+
+#include "kelo/model/Point.h"
 
 namespace kelo {
 
-// The geometry and node meshing of this kind come with their own work; until then they refuse to run rather
-// than give a line that is not the kind's.
-namespace {
-[[noreturn]] void notBuilt() { throw Error("Error en análisis: Línea no implementada", 4); }
-}  // namespace
-
-LineCoupling::LineCoupling() { geometryKind_ = 0; }
+LineCoupling::LineCoupling() {
+    geometryKind_ = 0;
+    normalLeft_ = false;
+}
 LineCoupling::~LineCoupling() = default;
-void LineCoupling::meshNodes(int, int, int, int, int) { notBuilt(); }
-void LineCoupling::coordinatesR(double, Vector<double>&) { notBuilt(); }
-double LineCoupling::lengthR(double) { notBuilt(); }
-double LineCoupling::normalR(double) { notBuilt(); }
-void LineCoupling::normalR(double, Vector<double>&) { notBuilt(); }
+
+// Only gathers the nodes the points already have (null for a point not meshed); it creates none.
+void LineCoupling::meshNodes(int, int, int, int, int) {
+    if (nodes_.size() > 0) return;
+    nodes_.resize(points_.size());
+    for (int i = 0; i < points_.size(); ++i) nodes_[i] = points_[i]->node_;
+}
+
+void LineCoupling::coordinatesR(double, Vector<double>&) {}
+double LineCoupling::lengthR(double) { return 0.0; }
+double LineCoupling::normalR(double) { return 0.0; }
+void LineCoupling::normalR(double, Vector<double>&) {}
 
 }  // namespace kelo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "kelo/model/Line.h"
+
+namespace kelo {
+
+// Node meshing shared by the line kinds.
+
+// A new interior node of a line; any failure of its making is the line's allocation error.
+Node* newLineNode(int dimensions, int dofsPerNode, int nodeArgument, int loadStates, int valuesPerNode);
+
+// Refuses size-based meshing when a defining point has no mesh size (points from first to last).
+void checkMeshSizes(const Line& line, int first, int last);
+
+// One row of order + 1 nodes per element: the two end nodes first, then the interior ones.
+void fillElementNodes(Line& line, int order);
+
+// Length from r = -1 to r as a polygon of 20 chords through the line's own coordinates.
+double chordLength(Line& line, double r);
+
+// Section values of the nodes from the line's properties, t[i] the relative position (0 to 1) of node i:
+// one plain property is copied to every node, one with an expression is evaluated at x1 = t[i], and two or
+// more are interpolated linearly between the first two, at every node or only at division ends (step order).
+void assignSections(Line& line, const Vector<double>& t, int step);
+
+}  // namespace kelo
