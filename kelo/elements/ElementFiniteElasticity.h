@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kelo/elements/ElementFinite.h"
+
+namespace kelo {
+
+// The abstract base of the linear-elastic isotropic continuum elements (plane stress, plane strain,
+// axisymmetric, solid). The degrees of freedom of a node are its displacements along the global axes; shear
+// strains are engineering strains.
+class ElementFiniteElasticity : public ElementFinite {
+public:
+    ElementFiniteElasticity(int nodes, int dimensions, int dofsPerNode, int stressComponents, int states, int values);
+    ElementFiniteElasticity(const ElementFiniteElasticity& other) = default;
+    ElementFiniteElasticity& operator=(const ElementFiniteElasticity& other) = default;
+    ~ElementFiniteElasticity() override;
+
+    // In-plane principal stress of a two-dimensional stress vector (3 components: sx, sy, txy; 4: sx, sy, sz,
+    // txy): which 1 the larger, 2 the smaller, 3 the normal stress out of the plane (0 with 3 components);
+    // any other size or which gives 0.
+    static double principalStress(int which, Vector<double>& stress);
+};
+
+}  // namespace kelo
