@@ -104,8 +104,6 @@ void ElementMatrixBarRigid::refuseSpaceHinges() const {
 void ElementMatrixBarRigid::calculateStiffness(int /*option*/) {
     refuseSpaceHinges();
     const bool space = dimensionCount_ == 3;
-    const int m = space ? 6 : 3;  // components per node
-    const int n = 2 * m;
     const double L = length_;
     const double E = material_->young_;
     const double A = values_[0];
@@ -137,7 +135,17 @@ void ElementMatrixBarRigid::calculateStiffness(int /*option*/) {
         sym(6, 6, a); sym(7, 7, bz); sym(8, 8, by); sym(9, 9, t);
         sym(10, 8, dy); sym(10, 10, ey); sym(11, 7, -dz); sym(11, 11, ez);
     }
-    // Global axes: Tᵀ K T with T the rotation of each node's components.
+    storeGlobal(k);
+    if (!space && hinged(type_)) {
+        MatrixProf<double> none;
+        condense(stiffness_, none, releases(type_));
+    }
+}
+
+void ElementMatrixBarRigid::storeGlobal(const double k[12][12]) {
+    const int m = dimensionCount_ == 3 ? 6 : 3;  // components per node
+    const int n = 2 * m;
+    // Tᵀ K T with T the rotation of each node's components.
     auto t = [this, m](int i, int j) { return (i < m) == (j < m) ? rotation_[i % m][j % m] : 0.0; };
     double kt[12][12];
     for (int i = 0; i < n; ++i)
@@ -153,10 +161,6 @@ void ElementMatrixBarRigid::calculateStiffness(int /*option*/) {
             for (int r = 0; r < n; ++r) s += t(r, i) * kt[r][j];
             stiffness_(i, j) = s;
         }
-    if (!space && hinged(type_)) {
-        MatrixProf<double> none;
-        condense(stiffness_, none, releases(type_));
-    }
 }
 
 void ElementMatrixBarRigid::calculateLoad(int state) {

@@ -32,6 +32,8 @@ public:
 protected:
     // A hinged code on a space bar is a data error (space bars carry no end releases).
     void refuseSpaceHinges() const;
+    // Writes the local stiffness k (order 2 x components per node) into stiffness_ turned to global axes.
+    void storeGlobal(const double k[12][12]);
 };
 
 }  // namespace kelo
