@@ -30,6 +30,7 @@ struct Winkler {
         int dofs = 3 * d - 3;
         a = std::make_unique<Node>(d, dofs, 1, 2, 2 * d - 1);
         b = std::make_unique<Node>(d, dofs, 1, 2, 2 * d - 1);
+        for (int i = 0; i < d; ++i) a->coordinates_[i] = b->coordinates_[i] = 0.0;
         b->coordinates_[0] = L;
         bar = std::make_unique<ElementMatrixBarRigidEnvironment>(d, 2);
         bar->material_ = &material;
