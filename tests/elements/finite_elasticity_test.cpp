@@ -272,11 +272,16 @@ TEST(ElementFiniteElasticity, EquivalentStresses) {
         {so.element.get(), {0, 0, 0, 10, 0, 0}, std::sqrt(300.0)},
         {pe.element.get(), {0, 0, 0, 10}, std::sqrt(300.0)},
         {so.element.get(), {50, 50, 50, 0, 0, 0}, 0.0},
+        // Small stresses, where the principal stresses are tiny roots of the characteristic cubic.
+        {so.element.get(), {0.001, 0, 0, 0, 0, 0}, 0.001},
+        {so.element.get(), {1e-4, 2e-4, -3e-4, 1e-4, 0, 5e-5}, std::sqrt((1e-8 + 25e-8 + 16e-8 + 6 * (1e-8 + 0.25e-8)) / 2)},
     };
     for (const auto& c : cases) {
         Vector<double> s(static_cast<int>(c.stress.size()));
         for (int i = 0; i < s.size(); ++i) s[i] = c.stress[i];
-        EXPECT_NEAR(c.element->calculateEquivalentStress(s), c.expected, 1e-9) << c.element->type_;
+        double tolerance = c.expected > 0 ? 1e-9 * c.expected : 1e-9;
+        EXPECT_NEAR(c.element->calculateEquivalentStress(s), c.expected, tolerance)
+            << c.element->type_ << " " << c.stress[0];
     }
 }
 
