@@ -338,3 +338,44 @@ TEST(FrameBar, SpaceBarInterpolatesDisplacementsAndHasNoSectionForces) {
     f.bar->stressNul(1, 2, positions);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(positions[i], -1.0);
 }
+
+TEST(FrameBar, MomentOfAnUnloadedBarIsLinearAndItsZeroSnapsToTheEnds) {
+    // A transverse end displacement of a bar held against rotation at both ends: antisymmetric moment, zero at
+    // mid-span.
+    Frame f({0.0, 0.0}, {L, 0.0}, E, {A, I});
+    f.b->displacements_[1][1] = 0.01;
+    f.bar->calculateStiffness(0);
+    f.bar->calculateStress(1);
+    Vector<double> positions(4), values(4);
+    f.bar->stressNul(1, 2, positions);
+    EXPECT_NEAR(positions[0], L / 2, 1e-12);
+    EXPECT_EQ(positions[1], -1.0);
+    f.bar->stressMax(1, 2, values, positions);
+    EXPECT_EQ(positions[0], 0.0);  // equal end magnitudes keep the start
+    EXPECT_NEAR(std::fabs(values[0]), 6 * EI * 0.01 / (L * L), 1e-12);
+
+    // A hinged start: the moment is zero at x = 0 itself and the root snaps to it.
+    Frame g({0.0, 0.0}, {L, 0.0}, E, {A, I}, 5);
+    g.b->displacements_[1][1] = 0.01;
+    g.bar->calculateStiffness(0);
+    g.bar->calculateLoad(1);
+    g.bar->calculateStress(1);
+    g.bar->stressNul(1, 2, positions);
+    EXPECT_EQ(positions[0], 0.0);
+}
+
+TEST(FrameBar, BaseStateLoadsCountInEveryState) {
+    Frame f({0.0, 0.0}, {0.0, L}, E, {A, I});
+    f.bar->localLoads_[0][1][0] = 1.0;
+    f.bar->localLoads_[1][1][0] = 2.0;
+    f.bar->localLoads_[1][1][1] = 4.0;
+    f.bar->projectedLoads_[1][0][1] = 3.0;  // global x at the end of a bar along +y: local -y, per unit height
+    double px1, py1, pz1, px2, py2, pz2;
+    f.bar->distributed(1, px1, py1, pz1, px2, py2, pz2);
+    EXPECT_NEAR(py1, 3.0, 1e-12);
+    EXPECT_NEAR(py2, 1.0, 1e-12);
+    EXPECT_NEAR(px1, 0.0, 1e-12);
+    EXPECT_NEAR(px2, 0.0, 1e-12);
+    f.bar->distributed(0, px1, py1, pz1, px2, py2, pz2);
+    EXPECT_NEAR(py1, 2.0, 1e-12);  // state 0 is never solved alone: its loads count twice
+}
