@@ -111,3 +111,65 @@ TEST(ElementFiniteField, EquivalentStressIsTheFluxMagnitude) {
     Vector<double> none;
     EXPECT_EQ(element.calculateEquivalentStress(none), 0.0);
 }
+
+namespace {
+
+// The nodes of a hexahedron of side 3 at the origin: 8 corners, then for 20 nodes the edge midpoints, for 32
+// the one-third points of every edge and then the two-thirds points.
+Coordinates hexahedron(int nodes) {
+    Coordinates corners = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 3}, {3, 0, 3}, {3, 3, 3}, {0, 3, 3}};
+    int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    Coordinates x = corners;
+    std::vector<double> fractions = nodes == 20 ? std::vector<double>{0.5} : std::vector<double>{1.0 / 3, 2.0 / 3};
+    if (nodes == 8) fractions.clear();
+    for (double f : fractions)
+        for (auto& e : edges) {
+            std::vector<double> p(3);
+            for (int i = 0; i < 3; ++i) p[i] = corners[e[0]][i] + f * (corners[e[1]][i] - corners[e[0]][i]);
+            x.push_back(p);
+        }
+    return x;
+}
+
+}  // namespace
+
+// Nodal recovery evaluates every node at its own natural coordinates: a potential that the element reproduces
+// exactly (linear, quadratic or cubic by its order) gives the exact gradient at each node.
+TEST(ElementFiniteField, NodalGradientsOfEveryShape) {
+    struct Case {
+        Coordinates x;
+        int order;
+    } cases[] = {
+        {{{0, 0}, {3, 0}, {0, 3}}, 1},
+        {{{0, 0}, {3, 0}, {0, 3}, {1.5, 0}, {1.5, 1.5}, {0, 1.5}}, 2},
+        {{{0, 0}, {3, 0}, {0, 3}, {1, 0}, {2, 1}, {0, 2}, {2, 0}, {1, 2}, {0, 1}, {1, 1}}, 3},
+        {{{0, 0}, {3, 0}, {3, 3}, {0, 3}}, 1},
+        {{{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1.5, 0}, {3, 1.5}, {1.5, 3}, {0, 1.5}}, 2},
+        {{{0, 0}, {3, 0}, {3, 3}, {0, 3}, {1, 0}, {3, 1}, {2, 3}, {0, 2}, {2, 0}, {3, 2}, {1, 3}, {0, 1}}, 3},
+        {hexahedron(8), 1},
+        {hexahedron(20), 2},
+        {hexahedron(32), 3},
+    };
+    for (const auto& c : cases) {
+        int d = static_cast<int>(c.x[0].size());
+        Piece<ElementFiniteField> piece(c.x, 2, 0.0, 0.0, d);
+        piece.material.conductivity_ = 1.0;
+        piece.ready();
+        piece.element->calculateStiffness(0);
+        int p = c.order;
+        // u = x^p + y (+ z^p): gradient (p x^(p-1), 1, p z^(p-1)).
+        piece.impose(1, [p, d](const Vector<double>& x) {
+            double u = std::pow(x[0], p) + x[1] + (d == 3 ? std::pow(x[2], p) : 0.0);
+            return std::vector<double>{u};
+        });
+        piece.element->calculateStress(1);
+        for (int k = 0; k < static_cast<int>(c.x.size()); ++k) {
+            const auto& q = piece.element->strains_[1][k];
+            EXPECT_NEAR(q[0], -p * std::pow(c.x[k][0], p - 1), 1e-11) << c.x.size() << " nodes, node " << k;
+            EXPECT_NEAR(q[1], -1.0, 1e-11) << c.x.size() << " nodes, node " << k;
+            if (d == 3) {
+                EXPECT_NEAR(q[2], -p * std::pow(c.x[k][2], p - 1), 1e-11) << c.x.size() << " nodes, node " << k;
+            }
+        }
+    }
+}
