@@ -37,12 +37,33 @@ bool loaded(const Matrix3<double>& table, int state) {
     return false;
 }
 
-// The exact solution on one bar. The growing exponential is written as e^(ξ - Λ), so that every term stays
-// at most of order 1 along the bar however long it is against its characteristic length; the constants C and D
-// are those of the usual form times e^Λ.
+// The exact solution on one bar. A bar long against its characteristic length (Λ > 1) is written with the
+// growing exponential as e^(ξ - Λ), so that every term stays at most of order 1 however long the bar is; the
+// constants C and D are those of the usual form times e^Λ. A short one (Λ <= 1) is written with the power series
+// F_j(x) = Σ (-κ)^n x^(4n+j) / (4n+j)! (κ = k / E I) from its values at the start, because there the exponential
+// terms and the particular deflection p / k nearly cancel and would lose every figure of the result.
 struct Solution {
     double lambda = 0.0, Lam = 0.0, EI = 0.0, k = 0.0, L = 0.0, p1 = 0.0, p2 = 0.0, g = 0.0;
     double A = 0.0, B = 0.0, C = 0.0, D = 0.0;
+    bool series = false;
+    double kappa = 0.0, w0 = 0.0, w1 = 0.0, w2 = 0.0, w3 = 0.0;  // series: deflection and its derivatives at 0
+
+    // F_0 .. F_5 at x.
+    void functions(double x, double F[6]) const {
+        double q = -kappa * x * x * x * x;
+        for (int j = 0; j < 6; ++j) {
+            double term = 1.0;
+            for (int i = 1; i <= j; ++i) term *= x / i;
+            double sum = term;
+            for (int n = 1; n < 60; ++n) {
+                int m = 4 * n + j;
+                term *= q / ((m - 3.0) * (m - 2.0) * (m - 1.0) * m);
+                sum += term;
+                if (std::fabs(term) <= 1e-17 * std::fabs(sum)) break;
+            }
+            F[j] = sum;
+        }
+    }
 
     // Returns false when the solution has no finite value.
     bool solve(double E, double length, double I, double kk, double q1, double q2, double d1, double d2, double t1,
@@ -54,6 +75,23 @@ struct Solution {
         p2 = q2;
         lambda = std::sqrt(std::sqrt(4.0 * EI / k));
         Lam = L / lambda;
+        if (!std::isfinite(Lam)) return false;
+        series = Lam <= 1.0;
+        if (series) {
+            kappa = k / EI;
+            double F[6];
+            functions(L, F);
+            double s = (p2 - p1) / L;
+            // End values with w''(0) = w'''(0) = 0, then the two start values that meet them.
+            double w = d1 * F[0] + t1 * F[1] + (p1 * F[4] + s * F[5]) / EI;
+            double t = -kappa * d1 * F[3] + t1 * F[0] + (p1 * F[3] + s * F[4]) / EI;
+            double det = F[2] * F[2] - F[1] * F[3];
+            w0 = d1;
+            w1 = t1;
+            w2 = ((d2 - w) * F[2] - (t2 - t) * F[3]) / det;
+            w3 = ((t2 - t) * F[2] - (d2 - w) * F[1]) / det;
+            return std::isfinite(w2) && std::isfinite(w3);
+        }
         g = (p2 - p1) / (k * L);
         double e = std::exp(-Lam), sL = std::sin(Lam), cL = std::cos(Lam);
         // Unknowns A, B, C, D; rows: w(0), λ w'(0), w(L), λ w'(L).
@@ -91,10 +129,22 @@ struct Solution {
 
     // Deflection, slope, moment, shear and the shear's derivative at x.
     void at(double x, double& w, double& t, double& M, double& V, double& dV) const {
+        double p = p1 + (p2 - p1) * x / L;
+        if (series) {
+            double F[6];
+            functions(x, F);
+            double s = (p2 - p1) / L;
+            w = w0 * F[0] + w1 * F[1] + w2 * F[2] + w3 * F[3] + (p1 * F[4] + s * F[5]) / EI;
+            t = -kappa * w0 * F[3] + w1 * F[0] + w2 * F[1] + w3 * F[2] + (p1 * F[3] + s * F[4]) / EI;
+            M = EI * (-kappa * (w0 * F[2] + w1 * F[3]) + w2 * F[0] + w3 * F[1]) + p1 * F[2] + s * F[3];
+            V = EI * (-kappa * (w0 * F[1] + w1 * F[2] + w2 * F[3]) + w3 * F[0]) + p1 * F[1] + s * F[2];
+            dV = p - k * w;
+            return;
+        }
         double xi = x / lambda;
         double sn = std::sin(xi), cs = std::cos(xi), em = std::exp(-xi), ep = std::exp(xi - Lam);
         double wh = em * (A * sn + B * cs) + ep * (C * sn + D * cs);
-        w = wh + (p1 + (p2 - p1) * x / L) / k;
+        w = wh + p / k;
         t = (em * ((A - B) * cs - (A + B) * sn) + ep * ((C + D) * cs + (C - D) * sn)) / lambda + g;
         double l2 = lambda * lambda;
         M = 2.0 * EI / l2 * (ep * (C * cs - D * sn) - em * (A * cs - B * sn));

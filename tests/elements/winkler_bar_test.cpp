@@ -96,7 +96,7 @@ TEST(WinklerBar, StiffnessIsARigidBarsStiffenedByItsFoundation) {
         int i, j;
         double rigid;
     } entries[] = {{1, 1, 12}, {2, 1, 6}, {2, 2, 4}, {4, 1, -12}, {4, 2, -6}, {5, 1, 6}, {5, 2, 2}, {5, 4, -6}, {5, 5, 4}};
-    for (const Entry& e : entries) EXPECT_NEAR(soft.bar->stiffness_(e.i, e.j), e.rigid, 1e-3) << e.i << "," << e.j;
+    for (const Entry& e : entries) EXPECT_NEAR(soft.bar->stiffness_(e.i, e.j), e.rigid, 1e-4) << e.i << "," << e.j;
 }
 
 TEST(WinklerBar, ClosedFormMeetsItsEndConditionsAndTheEquation) {
@@ -131,11 +131,18 @@ TEST(WinklerBar, HeldUniformLoadIsSharedWithTheFoundation) {
     EXPECT_NEAR(row[2], -row[5], 1e-12);
     EXPECT_LT(std::fabs(row[2]), q * L * L / 12);
     EXPECT_LT(row[2], 0.0);
-    // A soft foundation gives the rigid bar's values.
-    Winkler soft(L, 1e-6);
-    soft.holdUnder(q);
-    EXPECT_NEAR(soft.bar->fixedEndForces_[1][1], -q * L / 2, 1e-4);
-    EXPECT_NEAR(soft.bar->fixedEndForces_[1][2], -q * L * L / 12, 1e-4);
+    // A soft foundation gives the rigid bar's values, to full precision however soft it is (the load terms
+    // must not be lost between the particular deflection p / k and the homogeneous part).
+    for (double k : {1e-6, 4e-16, 1e-300}) {
+        Winkler soft(L, k);
+        soft.holdUnder(q);
+        const Vector<double>& f = soft.bar->fixedEndForces_[1];
+        double tolerance = k > 1e-10 ? 1e-7 : 1e-13;
+        EXPECT_NEAR(f[1], -q * L / 2, tolerance) << k;
+        EXPECT_NEAR(f[2], -q * L * L / 12, tolerance) << k;
+        EXPECT_NEAR(f[5], q * L * L / 12, tolerance) << k;
+        EXPECT_NEAR(soft.bar->stiffness_(1, 1), 12.0, 1e-12 + 1e-3 * std::sqrt(k)) << k;
+    }
 
     // Section forces after the stress recovery: the end values are the stored end forces, the shear is zero
     // at mid-span by symmetry.
@@ -155,10 +162,11 @@ TEST(WinklerBar, HeldUniformLoadIsSharedWithTheFoundation) {
     f.bar->stressNul(1, 1, positions);
     EXPECT_NEAR(positions[1], L / 2, 1e-8);
     EXPECT_EQ(positions[2], -1.0);
-    // The moment's extreme is the mid-span one; the end moments are larger and keep position 0.
+    // The moment's extreme is the mid-span one; the equal end moments are larger (which end wins is a matter of
+    // rounding, the comparison having no margin).
     f.bar->stressMax(1, 2, values, positions);
     EXPECT_NEAR(positions[1], L / 2, 1e-8);
-    EXPECT_EQ(positions[0], 0.0);
+    EXPECT_TRUE(positions[0] == 0.0 || positions[0] == L) << positions[0];
     EXPECT_NEAR(values[0], -row[2], 1e-12);
 }
 
