@@ -13,11 +13,7 @@ namespace kelo {
 
 namespace {
 
-// The couplings of a line come with the lines' own load and coupling work; a line that asks for one before
-// then is refused rather than left uncoupled.
-void coupleLine(Line* line) {
-    if (line->couplings_.size() > 0) throw Error("Error en análisis: Línea no implementada", 4);
-}
+void coupleLine(Line* line) { line->coupleDofs(); }
 
 }  // namespace
 

@@ -18,41 +18,14 @@ namespace {
 
 bool frameType(int type) { return type >= 3 && type <= 12; }
 
-// The per-state loads and imposed displacements of a line come with the lines' own load work; a line that
-// holds one before then is refused rather than analysed without it.
-[[noreturn]] void lineNotBuilt() { throw Error("Error en análisis: Línea no implementada", 4); }
-
 template <class Table>
 bool rowHolds(const Table& table, int state) {
     return state < table.rows() && table[state].size() > 0;
 }
 
-bool slotsHold(const Matrix<Vector<double> >& table, int state) {
-    if (state >= table.rows()) return false;
-    for (int i = 0; i < table[state].size(); ++i)
-        if (table[state][i].size() > 0) return true;
-    return false;
-}
+void applyLineLoad(Line* line, int state) { line->applyLoad(state); }
 
-bool slotsHold(const Matrix<Matrix<double> >& table, int state) {
-    if (state >= table.rows()) return false;
-    for (int i = 0; i < table[state].size(); ++i)
-        if (table[state][i].rows() > 0) return true;
-    return false;
-}
-
-void applyLineLoad(Line* line, int state) {
-    bool any = (state < line->temperature_.size() && line->temperature_[state] != 0.0) ||
-               (state < line->lackOfFit_.size() && line->lackOfFit_[state] != 0.0) ||
-               rowHolds(line->acceleration_, state) || slotsHold(line->loadsGlobal_, state) ||
-               slotsHold(line->loadsLocal_, state) || slotsHold(line->distributedGlobal_, state) ||
-               slotsHold(line->distributedLocal_, state);
-    if (any) lineNotBuilt();
-}
-
-void imposeLineDisplacement(Line* line, int state) {
-    if (rowHolds(line->displacements_, state) || rowHolds(line->restrained_, state)) lineNotBuilt();
-}
+void imposeLineDisplacement(Line* line, int state) { line->imposeDisplacement(state); }
 
 // Counts a node made by this meshing: a new node is marked 0 until it is collected.
 void count(Node* node, int& nodes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "kelo/core/Error.h"
@@ -288,6 +289,125 @@ Node* Line::nodeR(double r) {
         }
     }
     return best;
+}
+
+double Line::tangentAngle(double r) {
+    const double quarter = std::numbers::pi / 2.0;
+    return normalLeft_ ? normalR(r) - quarter : normalR(r) + quarter;
+}
+
+double Line::loadR(const Vector<double>& values, double r) {
+    double p, q, m;
+    if (values.size() == 1) {
+        p = q = m = values[0];
+    } else if (values.size() == 2) {
+        p = values[0];
+        q = values[1];
+        m = (p + q) * 0.5;
+    } else {
+        p = values[0];
+        m = values[1];
+        q = values[2];
+    }
+    return -r * (1.0 - r) / 2.0 * p + r * (1.0 + r) / 2.0 * q + (1.0 - r * r) * m;
+}
+
+void Line::edgeLoad(const Matrix<double>& load, Node* loadStart, Node* loadEnd, Node* elementStart,
+                    Node* elementEnd) {
+    const double g1 = distance(elementStart->coordinates_, loadStart->coordinates_);
+    const double g2 = distance(elementEnd->coordinates_, loadEnd->coordinates_);
+    const double g3 = distance(elementEnd->coordinates_, elementStart->coordinates_);
+    const double S = g1 + g3 + g2;
+    const double r0 = 2.0 * g1 / S - 1.0, rm = (2.0 * g1 + g3) / S - 1.0, r1 = (2.0 * g1 + 2.0 * g3) / S - 1.0;
+    for (int i = 0; i < edgeValues_.rows(); ++i) {
+        edgeValues_[i][0] = loadR(load[i], r0);
+        edgeValues_[i][1] = loadR(load[i], rm);
+        edgeValues_[i][2] = loadR(load[i], r1);
+    }
+}
+
+namespace {
+
+bool isZero(double v) { return v == 0.0 || std::fabs(v) < 1e-6; }
+
+}  // namespace
+
+void Line::imposeDisplacement(int state) {
+    if (state >= displacements_.rows() || displacements_[state].size() == 0) return;
+    if (nodes_.size() == 0)
+        throw Error("Error en datos: Línea no mallada [", id_, "] con desplazamiento impuesto", 3, nullptr);
+    const Vector<bool>* fixed = state < restrained_.rows() ? &restrained_[state] : nullptr;
+    bool any = false;
+    for (int j = 0; fixed && j < fixed->size(); ++j) any = any || (*fixed)[j];
+    if (!any) return;
+    const Vector<double>& values = displacements_[state];
+    const bool local = state < displacementsLocal_.size() && displacementsLocal_[state];
+    const int d = points_[0]->coordinates_.size();
+    const auto lineFixes = [&](int j) { return j < fixed->size() && (*fixed)[j]; };
+    for (int i = 0; i < nodes_.size(); ++i) {
+        Node* node = nodes_[i];
+        if (node == nullptr || state >= node->restrained_.rows() || state >= node->displacements_.rows()) continue;
+        const bool skew = node->dofNumbers_.size() >= 2;
+        double theta = 0.0;
+        if (skew) {
+            if (node->angles_.rows() < state + 1) node->angles_.resize(state + 1);
+            const int entries = 3 * d - 5;
+            if (node->angles_[state].size() < entries) {
+                const int old = node->angles_[state].size();
+                node->angles_[state].resize(entries);
+                for (int k = old; k < entries; ++k) node->angles_[state][k] = 0.0;
+            }
+            if (local) theta = tangentAngle(meshR_[i]);
+            const double delta = node->angles_[state][0] - theta;
+            const double s = std::sin(delta), c = std::cos(delta);
+            const bool held0 = node->restrained_[state][0], held1 = node->restrained_[state][1];
+            const double u0 = node->displacements_[state][0], u1 = node->displacements_[state][1];
+            if (lineFixes(1) && !lineFixes(0) && ((held0 && !isZero(c)) || (held1 && !isZero(s)))) {
+                node->displacements_[state][0] = c * u0 - s * u1;
+                node->restrained_[state][0] = true;
+            } else if (lineFixes(0) && !lineFixes(1) && ((held0 && !isZero(s)) || (held1 && !isZero(c)))) {
+                node->displacements_[state][1] = s * u0 + c * u1;
+                node->restrained_[state][1] = true;
+            }
+        }
+        for (int j = 0; j < fixed->size() && j < node->restrained_.cols(); ++j) {
+            if (!(*fixed)[j]) continue;
+            node->displacements_[state][j] = j < values.size() ? values[j] : 0.0;
+            node->restrained_[state][j] = true;
+            if (skew) node->angles_[state][0] = theta;
+        }
+    }
+}
+
+void Line::coupleDofs() {
+    if (couplings_.size() == 0) return;
+    if (nodes_.size() == 0) {
+        if (!Undefined::is(id_))
+            throw Error("Error en datos: Acoplamiento en línea no mallada [", id_, "]", 3, nullptr);
+        for (int i = 0; i < points_.size(); ++i)
+            if (points_[i]->node_ == nullptr)
+                throw Error("Error en datos: Acoplamiento en punto no mallado [", points_[i]->id_, "]", 3, nullptr);
+    }
+    meshNodes(0, 0, 0, 0, elementOrder_);
+    const int count = nodes_.size();
+    if (count < 2) return;
+    Node* master = nullptr;
+    for (int i = 1; i < count; ++i) {
+        Node* n = nodes_[i];
+        if (n == nullptr || !n->active_ || n->dofNumbers_.size() == 0) continue;
+        if (master == nullptr || n->dofNumbers_[0] > master->dofNumbers_[0]) master = n;
+    }
+    if (master == nullptr) return;
+    for (int c = 0; c < couplings_.size(); ++c) {
+        const int k = couplings_[c];
+        for (int i = 0; i < count; ++i) {
+            Node* n = nodes_[i];
+            if (n == nullptr || n == master || !n->active_) continue;
+            if (k >= n->dofNumbers_.size() || k >= master->dofNumbers_.size()) continue;
+            n->dofNumbers_[k] = master->dofNumbers_[k];
+            n->originalDofNumbers_[k] = master->originalDofNumbers_[k];
+        }
+    }
 }
 
 }  // namespace kelo

@@ -86,6 +86,26 @@ public:
     // The node at r: an end node for r exactly -1 or 1, else the nearest interior node (null with fewer than
     // three nodes).
     Node* nodeR(double r);
+
+    // Hands the line's loads of one state to its elements and nodes (defined with the element library).
+    void applyLoad(int state);
+    // Imposes the line's prescribed displacements of one state on its nodes, in global axes or in the line's
+    // tangent frame, combined with a skew restraint the node already has.
+    void imposeDisplacement(int state);
+    // The coupled components of all the line's active nodes take the equation numbers of one master node.
+    void coupleDofs();
+    // Values of a distributed load spread from node loadStart to loadEnd at the start, middle and end of the
+    // element from elementStart to elementEnd, into edgeValues_ (sized beforehand: components x 3).
+    void edgeLoad(const Matrix<double>& load, Node* loadStart, Node* loadEnd, Node* elementStart,
+                  Node* elementEnd);
+    // Value at r of a distribution given by 1 (uniform), 2 (start, end) or 3 (start, middle, end) values.
+    static double loadR(const Vector<double>& values, double r);
+    // Gauss integrands of the consistent nodal forces of a distributed load on element `element` of the line
+    // `line`, in global axes and in the tangent frame (defined with the element library).
+    static void functionLoadGlo(double r, Vector<double>& value, void* line, int element);
+    static void functionLoadLoc(double r, Vector<double>& value, void* line, int element);
+    // Direction of the tangent at r, from the line's start towards its end.
+    double tangentAngle(double r);
 };
 
 }  // namespace kelo
