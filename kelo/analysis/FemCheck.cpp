@@ -211,8 +211,7 @@ bool curvedLoad(const Matrix<Matrix<double> >& table, int state, int dimensions)
     return false;
 }
 
-// The straightness of a curved line comes with the lines' own work on results along a line.
-bool straight(Line*) { throw Error("Error en análisis: Línea no implementada", 4); }
+bool straight(Line* line) { return line->isStraight(); }
 
 }  // namespace
 

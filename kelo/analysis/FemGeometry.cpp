@@ -6,6 +6,7 @@
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
+#include "kelo/model/Geometry2D.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/Node.h"
 #include "kelo/model/Point.h"
@@ -15,9 +16,6 @@ namespace kelo {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-// The plane intersections of straight and circular lines come with the lines' own geometric work.
-[[noreturn]] void notBuilt() { throw Error("Error en análisis: Línea no implementada", 4); }
 
 // Puts the two angles found at a point on the same side of the cut at +-pi and returns their bisector.
 double bisector(double slot0, double slot1, int found) {
@@ -77,13 +75,47 @@ double nodeNormals(const Vector<Line*>& lines, const Node* n, int& found) {
 
 }  // namespace
 
-bool Fem::intersectionPointLine(Point* p, Line* l, double&) {
+bool Fem::intersectionPointLine(Point* p, Line* l, double& position) {
     for (int k = 0; k < l->points_.size(); ++k)
         if (l->points_[k] == p) return false;
-    notBuilt();
+    const Vector<double>& x = p->coordinates_;
+    if (l->isStraight()) {
+        const Vector<double>& a = l->points_[0]->coordinates_;
+        const Vector<double>& b = l->points_[l->points_.size() - 1]->coordinates_;
+        return intersection2D(x[0], x[1], a[0], a[1], b[0], b[1], position, true);
+    }
+    if (l->isCircular()) {
+        const Vector<double>& s = l->points_[0]->coordinates_;
+        const Vector<double>& c = l->points_[1]->coordinates_;
+        const Vector<double>& e = l->points_[2]->coordinates_;
+        return intersection2D(x[0], x[1], s[0], s[1], c[0], c[1], e[0], e[1], position);
+    }
+    return false;
 }
 
-bool Fem::intersectionLines(Line*, Line*, Vector<double>&) { notBuilt(); }
+bool Fem::intersectionLines(Line* a, Line* b, Vector<double>& point) {
+    auto at = [](Line* l, int k) -> const Vector<double>& {
+        return l->points_[k < 0 ? l->points_.size() - 1 : k]->coordinates_;
+    };
+    const bool straightA = a->isStraight(), straightB = b->isStraight();
+    const bool circularA = !straightA && a->isCircular(), circularB = !straightB && b->isCircular();
+    if (point.size() < 2) point.resize(2);
+    double& x = point[0];
+    double& y = point[1];
+    if (straightA && straightB)
+        return intersection2D(at(a, 0)[0], at(a, 0)[1], at(a, -1)[0], at(a, -1)[1], at(b, 0)[0], at(b, 0)[1],
+                              at(b, -1)[0], at(b, -1)[1], x, y, true);
+    if ((straightA && circularB) || (circularA && straightB)) {
+        Line* s = straightA ? a : b;
+        Line* c = straightA ? b : a;
+        return intersection2D(at(s, 0)[0], at(s, 0)[1], at(s, -1)[0], at(s, -1)[1], at(c, 0)[0], at(c, 0)[1],
+                              at(c, 1)[0], at(c, 1)[1], at(c, 2)[0], at(c, 2)[1], x, y);
+    }
+    if (circularA && circularB)
+        return intersection2D(at(a, 0)[0], at(a, 0)[1], at(a, 1)[0], at(a, 1)[1], at(a, 2)[0], at(a, 2)[1],
+                              at(b, 0)[0], at(b, 0)[1], at(b, 1)[0], at(b, 1)[1], at(b, 2)[0], at(b, 2)[1], x, y);
+    return false;
+}
 
 double Fem::normalPoint(Point* p) {
     int found = 0;

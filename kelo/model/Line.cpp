@@ -291,6 +291,42 @@ Node* Line::nodeR(double r) {
     return best;
 }
 
+namespace {
+
+// Distance of p from the chord a-b over the chord's length.
+double offChord(const Vector<double>& p, const Vector<double>& a, const Vector<double>& b) {
+    const double u[3] = {p[0] - a[0], p[1] - a[1], p.size() > 2 ? p[2] - a[2] : 0.0};
+    const double v[3] = {b[0] - a[0], b[1] - a[1], b.size() > 2 ? b[2] - a[2] : 0.0};
+    const double w[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double chord2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    return std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) / chord2;
+}
+
+}  // namespace
+
+bool Line::isStraight() {
+    const int n = points_.size();
+    if (geometryKind_ == 1) {
+        if (n == 2) return true;
+        if (n != 3) return false;
+        return offChord(points_[1]->coordinates_, points_[0]->coordinates_, points_[2]->coordinates_) < 0.001;
+    }
+    if (geometryKind_ == 3) {
+        for (int k = 1; k + 1 < n; ++k)
+            if (!(offChord(points_[k]->coordinates_, points_[0]->coordinates_, points_[n - 1]->coordinates_) <= 0.001))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+bool Line::isCircular() {
+    if (geometryKind_ != 2 || points_.size() < 3) return false;
+    const double start = distance(points_[0]->coordinates_, points_[1]->coordinates_);
+    const double end = distance(points_[2]->coordinates_, points_[1]->coordinates_);
+    return std::fabs(start / end - 1.0) < 0.001;
+}
+
 double Line::tangentAngle(double r) {
     const double quarter = std::numbers::pi / 2.0;
     return normalLeft_ ? normalR(r) - quarter : normalR(r) + quarter;

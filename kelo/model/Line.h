@@ -104,6 +104,10 @@ public:
     // `line`, in global axes and in the tangent frame (defined with the element library).
     static void functionLoadGlo(double r, Vector<double>& value, void* line, int element);
     static void functionLoadLoc(double r, Vector<double>& value, void* line, int element);
+    // The line's points lie on a straight line (within 0.001 of the chord); never for arcs and couplings.
+    bool isStraight();
+    // An arc whose radii at start and end agree within 0.1 %.
+    bool isCircular();
     // Direction of the tangent at r, from the line's start towards its end.
     double tangentAngle(double r);
 };
