@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kelo/language/Language.h"
+#include "truss/FemQor.h"
+#include "ui/FormMain.h"
+
+namespace {
+
+std::string lines(std::initializer_list<const char*> rows) {
+    std::string text;
+    for (const char* row : rows) text += std::string(row) + "\r\n";
+    return text;
+}
+
+std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
+
+// Runs an action that opens modal boxes; each box met is answered with the button given and its text kept.
+std::vector<std::string> answering(QMessageBox::StandardButton answer, const std::function<void()>& action) {
+    std::vector<std::string> texts;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts.push_back(latin1(box->text()));
+            box->button(answer)->click();
+        }
+    });
+    timer.start(10);
+    action();
+    return texts;
+}
+
+// The data text in Spanish, as written before translation.
+std::string spanishText(const TFormMain& window) {
+    const int language = kelo::Language::language_;
+    kelo::Language::language_ = 0;
+    std::string text = window.DataText();
+    kelo::Language::language_ = language;
+    return text;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window_.FormCreate();
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    }
+
+    // Three joints: a fixed one, a roller in Y, and a loaded one whose Y coordinate may move.
+    void threeJoints() {
+        TFormMain& w = window_;
+        w.coordinates_.resize(3, 2);
+        w.supports_.resize(3, 2, false);
+        w.loads_.resize(3, 2, 0.0);
+        w.movable_.resize(3, 2, false);
+        const double xy[3][2] = {{0, 0}, {1, 0}, {0.5, 1}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j) {
+                w.coordinates_[i][j] = xy[i][j];
+                w.supports_[i][j] = false;
+                w.loads_[i][j] = 0;
+                w.movable_[i][j] = false;
+            }
+        w.supports_[0][0] = w.supports_[0][1] = true;
+        w.supports_[1][1] = true;
+        w.loads_[2][1] = -w.loadUnit_;
+        w.movable_[2][1] = true;
+    }
+
+    TFormMain window_;
+};
+
+const std::string defaultText = lines(
+    {"MATERIALES", "   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260", "", "PROPIEDADES", "   1   0.0001", "",
+     "ELEMENTOS_NODOS", "   ARTICULADO   1   1", "", "MÉTODO_OPTIMIZACIÓN  COMPLIANCE", "",
+     "RESTRICCIONES_OPTIMIZACIÓN", "   NUEVOS   BORDE   X 0 1.5   Y 0 1", "", "ITERACIONES_OPTIMIZACIÓN  100"});
+
+const std::string threeJointText = lines(
+    {"PUNTOS", "   1   0   0", "   2   1.5   0", "   3   0.75   1", "", "MATERIALES",
+     "   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260", "", "PROPIEDADES", "   1   0.0001", "",
+     "ELEMENTOS_NODOS", "   ARTICULADO   1   1", "", "DESPLAZAMIENTOS_GLOBALES_PUNTOS", "   1   1   0   0",
+     "   2   1   LIBRE   0", "", "CARGAS_GLOBALES_PUNTOS", "   3   1   0   -0.03312101910828025", "",
+     "MÉTODO_OPTIMIZACIÓN  COMPLIANCE", "", "RESTRICCIONES_OPTIMIZACIÓN", "   3   BORDE   Y 0 1",
+     "   NUEVOS   BORDE   X 0 1.5   Y 0 1", "", "ITERACIONES_OPTIMIZACIÓN  100"});
+
+TEST_F(WindowTest, StartsWithTheDefaultModelInEnglish) {
+    EXPECT_EQ(latin1(window_.windowTitle()), " QOR");
+    ASSERT_NE(window_.fem_, nullptr);
+    EXPECT_NE(window_.openGL_, nullptr);
+    EXPECT_EQ(window_.optimization_, nullptr);
+    EXPECT_EQ(window_.coordinates_.rows(), 0);
+    EXPECT_EQ(spanishText(window_), defaultText);
+    EXPECT_EQ(kelo::Language::language_, 1);
+    EXPECT_TRUE(window_.MenuEnglish->isChecked());
+    EXPECT_TRUE(window_.ToolButtonEnglish->isChecked());
+    EXPECT_TRUE(window_.ToolButtonJointNoMovement->isChecked());
+    // The model was parsed from the text and given the run settings: 1.5 x 1 with 50 divisions is 50 x 34.
+    EXPECT_EQ(window_.fem_->method_, 1);
+    EXPECT_EQ(window_.fem_->iterationLimit_, 100);
+    EXPECT_EQ(window_.fem_->gridX_, 50);
+    EXPECT_EQ(window_.fem_->gridY_, 34);
+    EXPECT_EQ(window_.fem_->stateShown_, 1);
+    EXPECT_TRUE(window_.information_.empty());
+    EXPECT_TRUE(window_.trace_.empty());
+    EXPECT_TRUE(window_.StatusPanel[0]->text().isEmpty());
+    EXPECT_EQ(latin1(window_.EditLength->text()), "1.5");
+    EXPECT_EQ(latin1(window_.EditAngle->text()), "-90");
+    EXPECT_EQ(window_.UpDownStress->value(), 20);
+    // The English text carries English keywords and no Spanish ones.
+    const std::string english = window_.DataText();
+    EXPECT_EQ(english.find("MATERIALES"), std::string::npos);
+    EXPECT_EQ(english.find("ITERACIONES_OPTIMIZACIÓN"), std::string::npos);
+    // Closing right after start asks nothing.
+    EXPECT_TRUE(answering(QMessageBox::No, [&] { EXPECT_TRUE(window_.FormCloseQuery()); }).empty());
+}
+
+TEST_F(WindowTest, ThreeJointsGiveTheWorkedText) {
+    threeJoints();
+    EXPECT_EQ(spanishText(window_), threeJointText);
+    // The rebuild parses it: three points, and the selected joint survives.
+    window_.fem_->pointSelected_ = 2;
+    window_.ClearData(true);
+    EXPECT_EQ(window_.fem_->pointSelected_, 2);
+    EXPECT_EQ(window_.information_, "Arrastrar un nudo para moverlo");
+    // Unsaved joints: closing asks, and No keeps the window.
+    const auto asked = answering(QMessageBox::No, [&] { EXPECT_FALSE(window_.FormCloseQuery()); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], kelo::Language::translate("Los datos se perderán, ¿desea continuar?", 0, 0));
+}
+
+TEST_F(WindowTest, OptionalBlocksAndTheOpenedOrigin) {
+    struct Case {
+        std::function<void(TFormMain&)> set;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {[](TFormMain& w) { w.stressRatio_ = 0.5; }, "   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260 130\r\n"},
+        {[](TFormMain& w) { w.crossings_ = -1; }, "\r\n\r\nCRUCES_OPTIMIZACIÓN  ILIMITADOS\r\n"},
+        {[](TFormMain& w) { w.redundancy_ = 3; }, "\r\n\r\nHIPERESTATICIDAD_OPTIMIZACIÓN  3\r\n"},
+        {[](TFormMain& w) { w.distance_ = 0.25; }, "\r\n\r\nDISTANCIA_OPTIMIZACIÓN  0.25\r\n"},
+        {[](TFormMain& w) { w.geometryIterations_ = 4; }, "\r\n\r\nITERACIONES_GEOMETRÍA_OPTIMIZACIÓN  4\r\n"},
+        {[](TFormMain& w) { w.symmetryKind_ = 7; }, "\r\n\r\nSIMETRÍA_OPTIMIZACIÓN  -X0 Y0\r\n"},
+        {[](TFormMain& w) { w.movable_[0][0] = true; }, "   1   BORDE   X 0 1.5\r\n"},
+        {[](TFormMain& w) { w.loads_[2][1] = -0.5; }, "   3   1   0   -0.5\r\n"},
+        // Data as opened, with a domain that starts at (2, 3): every coordinate and clause is shifted.
+        {[](TFormMain& w) {
+             w.dataModified_ = false;
+             w.origin_ = kelo::Vector<double>(2, 2.0, 3.0);
+         },
+         "   2   3.5   3\r\n"},
+        {[](TFormMain& w) {
+             w.dataModified_ = false;
+             w.origin_ = kelo::Vector<double>(2, 2.0, 3.0);
+         },
+         "   3   BORDE   Y 3 4\r\n   NUEVOS   BORDE   X 2 3.5   Y 3 4\r\n"},
+    };
+    for (const Case& c : cases) {
+        threeJoints();
+        c.set(window_);
+        const std::string text = spanishText(window_);
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.expected << "\n" << text;
+        window_.ResetData();
+    }
+    // A joint with no fixed component and no load gets no line in those blocks.
+    threeJoints();
+    window_.supports_[1][1] = false;
+    window_.loads_[2][1] = 0;
+    const std::string text = spanishText(window_);
+    EXPECT_EQ(text.find("   2   1   LIBRE"), std::string::npos);
+    EXPECT_NE(text.find("DESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n   1   1   0   0\r\n\r\n"), std::string::npos);
+    EXPECT_NE(text.find("CARGAS_GLOBALES_PUNTOS\r\n\r\nMÉTODO"), std::string::npos);
+}
+
+TEST_F(WindowTest, ParameterEditsClampAndRebuild) {
+    kelo::FemQor* before = window_.fem_;
+    // Unchanged: no rebuild.
+    window_.EditLengthExit();
+    EXPECT_EQ(window_.fem_, before);
+    window_.EditLength->setText(QStringLiteral("25"));
+    window_.EditLengthExit();
+    EXPECT_EQ(latin1(window_.EditLength->text()), "20");
+    EXPECT_EQ(window_.UpDownLength->value(), 200);
+    EXPECT_DOUBLE_EQ(window_.length_, 20);
+    EXPECT_NE(spanishText(window_).find("   NUEVOS   BORDE   X 0 20   Y 0 1\r\n"), std::string::npos);
+    // The model was rebuilt from the new text: a 20 x 1 domain with grid 50 gets 50 x 4 divisions (2.5 rounds to 3).
+    EXPECT_EQ(window_.fem_->gridX_, 50);
+    EXPECT_EQ(window_.fem_->gridY_, 4);
+
+    window_.EditStress->setText(QStringLiteral("0"));
+    window_.EditStressExit();
+    EXPECT_EQ(latin1(window_.EditStress->text()), "0.05");
+    EXPECT_EQ(window_.UpDownStress->value(), 1);
+    EXPECT_NE(spanishText(window_).find("TENSIÓN 260 13\r\n"), std::string::npos);
+
+    // The load factor and angle only store their values.
+    before = window_.fem_;
+    window_.EditLoad->setText(QStringLiteral("12"));
+    window_.EditLoadExit();
+    window_.EditAngle->setText(QStringLiteral("-200"));
+    window_.EditAngleExit();
+    EXPECT_EQ(window_.fem_, before);
+    EXPECT_DOUBLE_EQ(window_.loadFactor_, 10);
+    EXPECT_DOUBLE_EQ(window_.angle_, -180);
+    EXPECT_EQ(latin1(window_.EditAngle->text()), "-180");
+
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    } integers[] = {{window_.EditIterations, "0", "1"},
+                    {window_.EditIterations, "5000", "999"},
+                    {window_.EditGrid, "1", "2"},
+                    {window_.EditGrid, "7", "7"}};
+    for (const auto& c : integers) {
+        c.edit->setText(QString::fromLatin1(c.typed));
+        if (c.edit == window_.EditIterations) window_.EditIterationsExit();
+        else window_.EditGridExit();
+        EXPECT_EQ(latin1(c.edit->text()), c.shown) << c.typed;
+    }
+    EXPECT_EQ(window_.fem_->iterationLimit_, 999);
+    EXPECT_EQ(window_.grid_, 7);
+    EXPECT_EQ(window_.fem_->gridX_, 8);   // the model receives even counts
+
+    // Symmetry reaches the model through the regenerated text and the copied bits.
+    window_.ComboBoxSymmetryChange(5);
+    EXPECT_EQ(window_.fem_->symmetryX_, 1);
+    EXPECT_EQ(window_.fem_->symmetryY_, 4);
+    EXPECT_NE(spanishText(window_).find("SIMETRÍA_OPTIMIZACIÓN  X0 Y0"), std::string::npos);
+
+    // Defaults restore the parameters and rebuild.
+    window_.ButtonDefaultClick();
+    EXPECT_EQ(spanishText(window_), defaultText);
+    EXPECT_EQ(latin1(window_.EditLength->text()), "1.5");
+    EXPECT_EQ(window_.fem_->symmetryX_, 0);
+}
+
+TEST_F(WindowTest, AnInvalidValueIsReportedWithTheTypedText) {
+    const struct {
+        QLineEdit* edit;
+        const char* typed;
+    } cases[] = {{window_.EditLength, ""}, {window_.EditStress, "1..5"}, {window_.EditIterations, ""}};
+    for (const auto& c : cases) {
+        const double length = window_.length_;
+        c.edit->setText(QString::fromLatin1(c.typed));
+        const auto shown = answering(QMessageBox::Ok, [&] {
+            if (c.edit == window_.EditLength) window_.EditLengthExit();
+            else if (c.edit == window_.EditStress) window_.EditStressExit();
+            else window_.EditIterationsExit();
+        });
+        ASSERT_EQ(shown.size(), 1u) << c.typed;
+        EXPECT_EQ(shown[0],
+                  kelo::Language::translate("'" + std::string(c.typed) + "' no es un valor válido", 0, 0));
+        EXPECT_EQ(latin1(c.edit->text()), c.typed);
+        EXPECT_DOUBLE_EQ(window_.length_, length);
+        EXPECT_TRUE(window_.information_.empty());
+    }
+}
+
+TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
+    window_.MessageError("Aviso en optimización: No se encuentra una nueva topología mejor", 2);
+    EXPECT_EQ(window_.information_, "Aviso en optimización: No se encuentra una nueva topología mejor");
+    EXPECT_EQ(latin1(window_.StatusPanel[0]->text()),
+              kelo::Language::translate("Aviso en optimización: No se encuentra una nueva topología mejor", 0, 0));
+    window_.MessageTrace("Iteración=0, nudos=3");
+    for (int kind : {7, -1}) {
+        EXPECT_TRUE(answering(QMessageBox::Ok, [&] { window_.MessageError("Error en datos: x", kind); }).empty());
+        EXPECT_EQ(window_.information_, "Aviso en optimización: No se encuentra una nueva topología mejor");
+        EXPECT_EQ(window_.trace_, "Iteración=0, nudos=3");
+    }
+    const auto boxes = answering(QMessageBox::Ok, [&] { window_.MessageError("Error en datos: x", 3); });
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(window_.information_.empty());
+    EXPECT_TRUE(window_.StatusPanel[0]->text().isEmpty());
+
+    window_.layoutStatus(1000);
+    EXPECT_EQ(window_.StatusPanel[0]->width(), 408);
+    EXPECT_EQ(window_.StatusPanel[1]->width(), 462);
+
+    // The clock panel, month first while English is selected.
+    window_.MessageTime();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(window_.StatusPanel[2]->text())
+                    .hasMatch());
+
+    // Disabling and enabling again keeps the down states of the check tool buttons.
+    window_.ToolButtonJointLoad->setChecked(true);
+    window_.ToolButtonJointNoMovement->setChecked(false);
+    window_.ToolButtonJointYMovement->setChecked(true);
+    window_.DisableMenusButtons();
+    EXPECT_FALSE(window_.ToolButtonOptimize->isEnabled());
+    EXPECT_FALSE(window_.EditLength->isEnabled());
+    EXPECT_FALSE(window_.MenuFile->menuAction()->isEnabled());
+    window_.ToolButtonJointLoad->setChecked(false);
+    window_.EnableMenusButtons();
+    EXPECT_TRUE(window_.ToolButtonJointLoad->isChecked());
+    EXPECT_TRUE(window_.ToolButtonJointYMovement->isChecked());
+    EXPECT_FALSE(window_.ToolButtonJointNoMovement->isChecked());
+    EXPECT_TRUE(window_.ToolButtonOptimize->isEnabled());
+    // Without joints there is nothing to save; modified data cannot take results back.
+    EXPECT_FALSE(window_.MenuSaveAs->isEnabled());
+    EXPECT_FALSE(window_.MenuRecuperateResults->isEnabled());
+    EXPECT_FALSE(window_.MenuSaveResults->isEnabled());
+
+    // The cursor stack: an unmatched restore changes nothing.
+    window_.ResumeCursor();
+    window_.SaveCursor(QCursor(Qt::BusyCursor));
+    EXPECT_EQ(window_.cursors_.size(), 1);
+    window_.ResumeCursor();
+    EXPECT_EQ(window_.cursors_.size(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    window_.resize(1000, 700);
+    QTest::qWait(50);
+    window_.grab().save(QStringLiteral("/tmp/qorwin-window.png"));
+}
+
+}  // namespace

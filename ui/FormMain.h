@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QCursor>
+#include <QMainWindow>
+
+#include <string>
+
+#include "kelo/core/Matrix.h"
+#include "kelo/core/Vector.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace kelo {
+class FemQor;
+class GLWidget;
+class Optimization;
+class OpenGLFemQor;
+}  // namespace kelo
+
+// The main window: keeps its own table of joints and parameters, writes it out as a data text and parses that
+// text into a brand-new truss model after every edit; the model, its optimization and its view are owned here.
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TFormMain(QWidget* owner = nullptr);
+    ~TFormMain() override;
+
+    // Window life.
+    void FormCreate();
+    void FormShow(const std::string& argument);
+    bool FormCloseQuery();
+    void FormDestroy();
+
+    // Data and model.
+    void NewData();
+    void ResetData();
+    void ClearData(bool markModified);
+    void NewFem();
+    void DeleteFem();
+    void Actualized();
+    void ResetOpenGL();
+    void SetOpenGL();
+    void ResetButtons();
+    bool ConfirmClearDataResults(bool askData);
+    void AssociateExtension();
+    void CopyData();
+
+    // The data text of the joint table and parameters, translated into the current language.
+    std::string DataText() const;
+    // With a name writes the data text to that file; with an empty name rebuilds the model from it.
+    void GenerateFile(const std::string& fileName);
+
+    // Parameter edits.
+    void EditLengthExit();
+    void EditStressExit();
+    void EditLoadExit();
+    void EditAngleExit();
+    void EditIterationsExit();
+    void EditGridExit();
+    void ComboBoxSymmetryChange(int index);
+    void ButtonDefaultClick();
+    void ModifiedData();
+
+    // Status bar, messages, enabling and cursors.
+    void MessageInformation(const std::string& text);
+    void MessageTrace(const std::string& text);
+    void MessageError(const std::string& text, int kind);
+    void MessageTime();
+    void EnableMenusButtons();
+    void DisableMenusButtons();
+    void SaveSettings();
+    void ResumeSettings();
+    void SaveCursor(const QCursor& cursor);
+    void ResumeCursor();
+    void InvalidateOpenGL();
+    void ExitControlModified();
+
+    // Layout of the status panels for a client width.
+    void layoutStatus(int clientWidth);
+
+    kelo::FemQor* fem_;
+    kelo::Optimization* optimization_;
+    kelo::OpenGLFemQor* openGL_;
+    kelo::Vector<double> material_;
+    kelo::Vector<double> property_;
+    kelo::Vector<double> origin_;
+    kelo::Matrix<double> coordinates_;
+    kelo::Matrix<bool> supports_;
+    kelo::Matrix<double> loads_;
+    kelo::Matrix<bool> movable_;
+    double loadUnit_;
+    double distance_;
+    int crossings_;
+    int redundancy_;
+    int geometryIterations_;
+    int symmetryKind_;
+    bool dataModified_;
+    bool resultsUnsaved_;
+    double length_;
+    double height_;
+    double stressRatio_;
+    double loadFactor_;
+    double angle_;
+    int iterations_;
+    int grid_;
+    std::string information_;
+    std::string trace_;
+    kelo::Vector<QCursor> cursors_;
+    kelo::Vector<bool> toolStates_;
+    bool dragging_;
+    bool doubleClicked_;
+    int lastX_;
+    int lastY_;
+
+    // Controls.
+    QWidget* PanelGraph;
+    kelo::GLWidget* glWidget_;
+    bool glErrorShown_;   // the drawing-context failure of the current view has been reported
+    bool recovering_;     // a failed rebuild is restoring the defaults
+    QToolBar* ToolBarUp;
+    QToolBar* ToolBarDown;
+    QMenu* MenuFile;
+    QMenu* MenuProcess;
+    QMenu* MenuView;
+    QMenu* MenuLanguage;
+    QMenu* MenuHelp;
+    QAction *MenuNew, *MenuOpen, *MenuSaveAs, *MenuSaveScreen, *MenuSaveResults, *MenuRecuperateResults,
+        *MenuExit;
+    QAction *MenuClear, *MenuFirst, *MenuPrevious, *MenuOptimize, *MenuNext, *MenuLast;
+    QAction *MenuGrid, *MenuJoints, *MenuSupports, *MenuLoads, *MenuZoomIn, *MenuZoomOut, *MenuZoomAll;
+    QAction *MenuSpanish, *MenuEnglish, *MenuAbout;
+    QToolButton *ToolButtonNew, *ToolButtonOpen, *ToolButtonSaveAs, *ToolButtonSaveScreen;
+    QToolButton *ToolButtonJointNone, *ToolButtonJointNoFixedLoad, *ToolButtonJointXFixed, *ToolButtonJointYFixed,
+        *ToolButtonJointAllFixed, *ToolButtonJointLoad;
+    QToolButton *ToolButtonJointNoMovement, *ToolButtonJointXMovement, *ToolButtonJointYMovement,
+        *ToolButtonJointAllMovement;
+    QToolButton *ToolButtonClear, *ToolButtonFirst, *ToolButtonPrevious, *ToolButtonOptimize, *ToolButtonNext,
+        *ToolButtonLast;
+    QToolButton *ToolButtonZoomIn, *ToolButtonZoomOut, *ToolButtonZoomAll, *ToolButtonSpanish, *ToolButtonEnglish;
+    QLabel *LabelLength, *LabelStress1, *LabelLoad, *LabelAngle, *LabelIterations, *LabelGrid;
+    QLineEdit *EditLength, *EditStress, *EditLoad, *EditAngle, *EditIterations, *EditGrid;
+    QSpinBox *UpDownLength, *UpDownStress, *UpDownLoad, *UpDownAngle, *UpDownIterations, *UpDownGrid;
+    QComboBox* ComboBoxSymmetry;
+    QPushButton* ButtonDefault;
+    QLabel* StatusPanel[3];
+    QTimer* TimerDateTime;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    QToolButton* toolButton(const char* hint, bool checkable);
+    QToolButton* checkButton(int i) const;
+    // Runs a parameter exit rule under the failure guard: an invalid value or a failing rebuild is reported
+    // with the text the edit held.
+    template <class Rule>
+    void guarded(QLineEdit* edit, Rule rule);
+    static std::string shortest(double value);
+};
+
+// The main window, once made (the optimization's host hooks reach it through this).
+extern TFormMain* FormMain;
+
+// The program's entry, as main() runs it.
+int runProgram(int argc, char** argv);

@@ -1,0 +1,3 @@
+#include "ui/FormMain.h"
+
+int main(int argc, char** argv) { return runProgram(argc, argv); }
