@@ -104,6 +104,20 @@ public:
     // `line`, in global axes and in the tangent frame (defined with the element library).
     static void functionLoadGlo(double r, Vector<double>& value, void* line, int element);
     static void functionLoadLoc(double r, Vector<double>& value, void* line, int element);
+    // Results along the line at a distance x from its start, from the element that holds x (defined with the
+    // element library): coordinates, section values, displacements and section forces.
+    void coordinatesX(double x, Vector<double>& out);
+    void propertiesX(double x, Vector<double>& out);
+    void displacementX(int state, double x, Vector<double>& out, bool local);
+    void stressX(int state, double x, Vector<double>& out);
+    // Transverse displacement at both ends and its largest interior local extreme with its distance.
+    void displacementMax(int state, double& start, double& end, double& extreme, double& position);
+    // Extremes (entry 0 the overall one) and zeros of a section-force component along the line, each with
+    // its distance and element; the caller sizes the vectors (at least 2 entries).
+    void stressMax(int state, int component, Vector<double>& values, Vector<double>& positions,
+                   Vector<Element*>& elements);
+    void stressNul(int state, int component, Vector<double>& values, Vector<double>& positions,
+                   Vector<Element*>& elements);
     // The line's points lie on a straight line (within 0.001 of the chord); never for arcs and couplings.
     bool isStraight();
     // An arc whose radii at start and end agree within 0.1 %.
