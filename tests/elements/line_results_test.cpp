@@ -88,3 +88,36 @@ TEST(LineResults, ExtremesOfTheMoment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineResults, TransverseDisplacementExtreme) {
+    struct Case {
+        double middle, end;
+        double rotations[3];
+        double extreme, position;
+    };
+    // Unloaded bars deflect along straight lines: a V with its tip at the inner node has an interior
+    // extreme there, a steady descent has none.
+    const Case cases[] = {{-1.0, 0.0, {-0.5, 0.5, 0.5}, -1.0, 2.0}, {-0.5, -1.0, {-0.25, -0.25, -0.25}, 0.0, -1.0}};
+    for (const auto& c : cases) {
+        Solved s(0.0);
+        s.material.young_ = 1.0;
+        for (int e = 0; e < 2; ++e) s.line->elements_[e]->values_ = Vector<double>(2, 1.0, 1.0);
+        const double v[3] = {0.0, c.middle, c.end};
+        for (int i = 0; i < 3; ++i) {
+            kelo::Node* n = s.line->nodes_[i];
+            n->displacements_[1][0] = 0.0;
+            n->displacements_[1][1] = v[i];
+            n->displacements_[1][2] = c.rotations[i];
+        }
+        double start = 7, end = 7, extreme = 7, position = 7;
+        s.line->displacementMax(1, start, end, extreme, position);
+        EXPECT_NEAR(start, 0.0, 1e-12);
+        EXPECT_NEAR(end, c.end, 1e-12);
+        EXPECT_NEAR(extreme, c.extreme, 1e-12);
+        EXPECT_NEAR(position, c.position, 1e-12);
+    }
+}
+
+}  // namespace
