@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,14 +122,18 @@ TFormMain::TFormMain(QWidget* owner)
       lastY_(0),
       glWidget_(nullptr),
       glErrorShown_(false),
-      recovering_(false) {
+      recovering_(false),
+      running_(0) {
     FormMain = this;
     buildControls();
 }
 
 TFormMain::~TFormMain() {
     FormDestroy();
-    if (FormMain == this) FormMain = nullptr;
+    if (FormMain == this) {
+        FormMain = nullptr;
+        kelo::Optimization::hooks_ = kelo::Optimization::Hooks();
+    }
 }
 
 std::string TFormMain::shortest(double value) {
@@ -202,6 +207,11 @@ void TFormMain::buildControls() {
     MenuHelp = menuBar()->addMenu(shown("Ayuda"));
     MenuAbout = item(MenuHelp, "Acerca de...");
     connect(MenuExit, &QAction::triggered, this, &QWidget::close);
+    connect(MenuOptimize, &QAction::triggered, this, [this] { MenuOptimizeClick(); });
+    connect(MenuFirst, &QAction::triggered, this, [this] { MenuFirstClick(); });
+    connect(MenuPrevious, &QAction::triggered, this, [this] { MenuPreviousClick(); });
+    connect(MenuNext, &QAction::triggered, this, [this] { MenuNextClick(); });
+    connect(MenuLast, &QAction::triggered, this, [this] { MenuLastClick(); });
     connect(MenuFile, &QMenu::aboutToShow, this, [this] { ExitControlModified(); });
 
     // Upper tool bar.
@@ -239,6 +249,11 @@ void TFormMain::buildControls() {
     ToolButtonSpanish = toolButton("Español", true);
     ToolButtonEnglish = toolButton("Inglés", true);
     ToolButtonEnglish->setChecked(true);
+    connect(ToolButtonOptimize, &QToolButton::clicked, this, [this] { MenuOptimizeClick(); });
+    connect(ToolButtonFirst, &QToolButton::clicked, this, [this] { MenuFirstClick(); });
+    connect(ToolButtonPrevious, &QToolButton::clicked, this, [this] { MenuPreviousClick(); });
+    connect(ToolButtonNext, &QToolButton::clicked, this, [this] { MenuNextClick(); });
+    connect(ToolButtonLast, &QToolButton::clicked, this, [this] { MenuLastClick(); });
 
     // The drawing panel.
     PanelGraph = new QWidget(this);
@@ -375,6 +390,19 @@ void TFormMain::FormCreate() {
     doubleClicked_ = false;
     lastX_ = 0;
     lastY_ = 0;
+    kelo::Optimization::hooks_.writeOptimization = [](kelo::Optimization& o) {
+        if (FormMain != nullptr) FormMain->writeOptimization(o);
+    };
+    kelo::Optimization::hooks_.operatingSystem = [](kelo::Optimization& o) {
+        if (FormMain != nullptr) FormMain->operatingSystem(o);
+    };
+    kelo::Optimization::hooks_.drawOptimization = [](kelo::Optimization& o) {
+        if (FormMain != nullptr) FormMain->drawOptimization(o);
+    };
+    kelo::Optimization::hooks_.traceOptimization = nullptr;
+    kelo::Optimization::hooks_.showMessage = [](kelo::Optimization& o, const char* text) {
+        if (FormMain != nullptr) FormMain->showMessage(o, text);
+    };
     AssociateExtension();
     NewData();
     TimerDateTime->start();
@@ -388,7 +416,7 @@ void TFormMain::FormShow(const std::string& argument) {
 }
 
 bool TFormMain::FormCloseQuery() {
-    if (fem_ != nullptr && !fem_->stopped_) return false;
+    if ((fem_ != nullptr && !fem_->stopped_) || running_ > 0) return false;
     return ConfirmClearDataResults(true);
 }
 
@@ -758,6 +786,8 @@ void TFormMain::GenerateFile(const std::string& fileName) {
         InvalidateOpenGL();
         return;
     }
+    // A run further up the stack still uses the model and its optimization: they stay until it returns.
+    if (running_ > 0) return;
     const int selected = fem_ != nullptr ? fem_->pointSelected_ : -1;
     try {
         NewFem();
@@ -1062,6 +1092,189 @@ void TFormMain::ExitControlModified() {
     EditLengthExit();
     EditStressExit();
     EditIterationsExit();
+}
+
+// ---- Run control and host hooks ----------------------------------------------------------------------------
+
+bool TFormMain::optimizeIdle() const { return ToolButtonOptimize->toolTip() == shown("Optimizar"); }
+
+void TFormMain::setOptimizeHint(const char* hint) {
+    ToolButtonOptimize->setToolTip(shown(hint));
+    ToolButtonOptimize->setText(shown(hint));
+}
+
+void TFormMain::ButtonOptimize(bool running) {
+    if (running) {
+        if (!optimizeIdle()) return;
+        ResetButtons();
+        DisableMenusButtons();
+        ToolButtonOptimize->setEnabled(true);
+        setOptimizeHint("Pausa");
+    } else {
+        if (ToolButtonOptimize->toolTip() != shown("Pausa")) return;
+        EnableMenusButtons();
+        setOptimizeHint("Optimizar");
+    }
+}
+
+void TFormMain::NewOptimization() {
+    if (fem_ != nullptr && fem_->method_ == 1) optimization_ = new kelo::OptimizationCompliance(fem_);
+}
+
+void TFormMain::CheckData() {
+    const int n = coordinates_.rows();
+    if (n < 2) throw kelo::Error("Error en datos: Debe haber al menos dos puntos definidos", 3);
+    int fixedX = 0, fixedY = 0, freeX = 0, freeY = 0;
+    bool loaded = false;
+    for (int i = 0; i < n; ++i) {
+        fixedX += supports_[i][0] ? 1 : 0;
+        fixedY += supports_[i][1] ? 1 : 0;
+        freeX += movable_[i][0] ? 1 : 0;
+        freeY += movable_[i][1] ? 1 : 0;
+        if (loads_[i][0] != 0.0 || loads_[i][1] != 0.0) loaded = true;
+    }
+    if (fixedX == 0) throw kelo::Error("Error en datos: No hay ningún desplazamiento X fijado", 3);
+    if (fixedY == 0) throw kelo::Error("Error en datos: No hay ningún desplazamiento Y fijado", 3);
+    if (fixedX + fixedY <= 2) throw kelo::Error("Error en datos: Debe haber al menos tres desplazamientos fijados", 3);
+    if (!loaded) throw kelo::Error("Error en datos: No hay ninguna carga aplicada", 3);
+    if (freeX == n) throw kelo::Error("Error en datos: No hay ninguna coordenada X fijada", 3);
+    if (freeY == n) throw kelo::Error("Error en datos: No hay ninguna coordenada Y fijada", 3);
+}
+
+void TFormMain::MenuOptimizeClick() {
+    if (fem_ == nullptr) return;
+    if (ToolButtonOptimize->toolTip() == shown("Pausa")) {
+        // The run further up the stack stops after the iteration in progress.
+        // The button is idle at once; the other controls come back when the run has returned, so that no
+        // command frees the model it is still using.
+        fem_->stop_ = true;
+        fem_->stopped_ = true;
+        setOptimizeHint("Optimizar");
+        ToolButtonOptimize->setEnabled(false);
+        return;
+    }
+    if (running_ > 0) return;   // a paused run is still finishing its iteration
+    try {
+        SaveCursor(QCursor(Qt::BusyCursor));
+        if (optimization_ != nullptr) {
+            if (!fem_->singleStep_ && (fem_->finished_ || (fem_->iterationsStored_ > 0 &&
+                                                            fem_->iterationShown_ < fem_->iterationsStored_ - 1))) {
+                fem_->stop_ = false;
+                ButtonOptimize(true);
+                ++running_;
+                optimization_->goCurrent();
+                --running_;
+                if (fem_->finished_) ButtonOptimize(false);
+            }
+        } else {
+            NewOptimization();
+        }
+        if (optimization_ != nullptr && !fem_->stop_ && !fem_->finished_) {
+            CheckData();
+            CopyData();
+            ButtonOptimize(true);
+            ++running_;
+            optimization_->optimize();
+            --running_;
+            ButtonOptimize(false);
+            resultsUnsaved_ = true;
+            if (fem_->finished_)
+                MessageInformation("Optimización terminada");
+            else if (optimization_->iteration_ > 0)
+                MessageInformation("Optimización pausada");
+            else
+                MessageInformation("");
+        }
+        if (!optimizeIdle()) ButtonOptimize(false);
+        EnableMenusButtons();
+        ResumeCursor();
+    } catch (...) {
+        running_ = 0;
+        fem_->stopped_ = true;
+        ButtonOptimize(false);
+        EnableMenusButtons();
+        ResumeCursor();
+        InvalidateOpenGL();
+        try {
+            throw;
+        } catch (const kelo::Error& error) {
+            MessageError(error.message_, error.kind_);
+        } catch (...) {
+            MessageError("Error indeterminado en optimización", 4);
+        }
+        if (optimization_ == nullptr || optimization_->iteration_ == 0) {
+            try {
+                ClearData(true);
+            } catch (const kelo::Error& error) {
+                MessageError(error.message_, error.kind_);
+            }
+        }
+        InvalidateOpenGL();
+    }
+}
+
+void TFormMain::MenuFirstClick() {
+    if (optimization_ != nullptr && running_ == 0) optimization_->goFirst();
+}
+
+void TFormMain::MenuPreviousClick() {
+    if (optimization_ != nullptr && running_ == 0) optimization_->goPrevious();
+}
+
+void TFormMain::MenuLastClick() {
+    if (optimization_ != nullptr && running_ == 0) optimization_->goLast();
+}
+
+void TFormMain::MenuNextClick() {
+    if (running_ > 0) return;
+    EditIterationsExit();
+    if (fem_ == nullptr) return;
+    if (optimization_ != nullptr && fem_->iterationShown_ < fem_->iterationsStored_ - 1) {
+        optimization_->goNext();
+        return;
+    }
+    if (optimization_ != nullptr && fem_->finished_) return;
+    fem_->singleStep_ = true;
+    MenuOptimizeClick();
+    if (fem_ != nullptr) fem_->singleStep_ = false;
+}
+
+void TFormMain::FormShortCut(int key) {
+    if (key == Qt::Key_Pause && fem_ != nullptr) fem_->singleStep_ = true;
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* event) {
+    FormShortCut(event->key());
+    QMainWindow::keyPressEvent(event);
+}
+
+void TFormMain::writeOptimization(kelo::Optimization& optimization) {
+    char buffer[256];
+    kelo::FemQor* model = optimization.model_;
+    if (optimization.iteration_ == 0)
+        std::snprintf(buffer, sizeof buffer, "Iteración=%i, nudos=%i", 0, model != nullptr ? model->nodes_.size() : 0);
+    else
+        std::snprintf(buffer, sizeof buffer, "Iteración=%i, nudos=%i, barras=%i, masa=%0.9g, tiempo=%0.2f",
+                      optimization.iteration_, model->numNodosNetos(), model->numElementosNetos(),
+                      optimization.objective_, optimization.runClock_.total(-1));
+    MessageTrace(buffer);
+}
+
+void TFormMain::operatingSystem(kelo::Optimization& optimization) {
+    if (optimization.model_ != nullptr) MessageInformation(optimization.model_->statusText_);
+    QCoreApplication::processEvents();
+}
+
+void TFormMain::drawOptimization(kelo::Optimization&) {
+    QCoreApplication::processEvents();
+    if (glWidget_ != nullptr && !glWidget_->createFailed()) glWidget_->update();
+}
+
+void TFormMain::showMessage(kelo::Optimization& optimization, const char* text) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), shown(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.move(x() + 10, y() + height() / 2 - 37);
+    if (box.exec() == QMessageBox::Cancel && optimization.model_ != nullptr) optimization.model_->singleStep_ = false;
 }
 
 // ---- Entry -------------------------------------------------------------------------------------------------

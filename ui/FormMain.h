@@ -86,6 +86,23 @@ public:
     void InvalidateOpenGL();
     void ExitControlModified();
 
+    // Run control.
+    void MenuOptimizeClick();
+    void MenuFirstClick();
+    void MenuPreviousClick();
+    void MenuNextClick();
+    void MenuLastClick();
+    void ButtonOptimize(bool running);
+    void NewOptimization();
+    void CheckData();
+    void FormShortCut(int key);
+
+    // The host's side of the optimization hooks.
+    void writeOptimization(kelo::Optimization& optimization);
+    void operatingSystem(kelo::Optimization& optimization);
+    void drawOptimization(kelo::Optimization& optimization);
+    void showMessage(kelo::Optimization& optimization, const char* text);
+
     // Layout of the status panels for a client width.
     void layoutStatus(int clientWidth);
 
@@ -128,6 +145,7 @@ public:
     kelo::GLWidget* glWidget_;
     bool glErrorShown_;   // the drawing-context failure of the current view has been reported
     bool recovering_;     // a failed rebuild is restoring the defaults
+    int running_;         // depth of the runs and replays executing in handlers further up the stack
     QToolBar* ToolBarUp;
     QToolBar* ToolBarDown;
     QMenu* MenuFile;
@@ -157,6 +175,7 @@ public:
     QTimer* TimerDateTime;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -169,6 +188,8 @@ private:
     template <class Rule>
     void guarded(QLineEdit* edit, Rule rule);
     static std::string shortest(double value);
+    bool optimizeIdle() const;
+    void setOptimizeHint(const char* hint);
 };
 
 // The main window, once made (the optimization's host hooks reach it through this).

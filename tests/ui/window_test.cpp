@@ -331,3 +331,71 @@ TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
 }
 
 }  // namespace
+
+namespace {
+
+class RunTest : public WindowTest {};
+
+TEST_F(RunTest, OptimizeRunsAndStoresIterations) {
+    threeJoints();
+    window_.EditIterations->setText(QStringLiteral("3"));
+    window_.EditIterationsExit();
+    window_.ClearData(true);
+    EXPECT_EQ(window_.fem_->iterationLimit_, 3);
+    std::vector<std::string> boxes = answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); });
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? std::string() : boxes[0]);
+    ASSERT_NE(window_.optimization_, nullptr);
+    EXPECT_GT(window_.fem_->iterationsStored_, 0);
+    EXPECT_TRUE(window_.fem_->stopped_);
+    EXPECT_EQ(window_.trace_.rfind("Iteración=", 0), 0u) << window_.trace_;
+    EXPECT_TRUE(window_.information_ == "Optimización terminada" || window_.information_ == "Optimización pausada" ||
+                window_.information_.rfind("Aviso", 0) == 0)
+        << window_.information_;
+    EXPECT_EQ(latin1(window_.ToolButtonOptimize->toolTip()), kelo::Language::translate("Optimizar", 0, 0));
+    EXPECT_TRUE(window_.EditLength->isEnabled());
+    EXPECT_TRUE(window_.MenuSaveResults->isEnabled());
+    // Browsing: First shows the first stored iteration.
+    window_.MenuFirstClick();
+    EXPECT_EQ(window_.fem_->iterationShown_, 0);
+    // Unsaved results: the defaults ask first, and No keeps them.
+    const auto asked = answering(QMessageBox::No, [&] { window_.ButtonDefaultClick(); });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(window_.optimization_, nullptr);
+}
+
+TEST_F(RunTest, ChecksRefuseARunAndRebuild) {
+    struct Case {
+        std::function<void(TFormMain&)> set;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {[](TFormMain& w) {
+             w.coordinates_.resize(1, 2);
+             w.supports_.resize(1, 2);
+             w.loads_.resize(1, 2);
+             w.movable_.resize(1, 2);
+         },
+         "Error en datos: Debe haber al menos dos puntos definidos"},
+        {[](TFormMain& w) { w.supports_[0][0] = false; }, "Error en datos: No hay ningún desplazamiento X fijado"},
+        {[](TFormMain& w) { w.supports_[0][1] = false; }, "Error en datos: Debe haber al menos tres desplazamientos fijados"},
+        {[](TFormMain& w) { w.loads_[2][1] = 0; }, "Error en datos: No hay ninguna carga aplicada"},
+        {[](TFormMain& w) {
+             for (int i = 0; i < 3; ++i) w.movable_[i][0] = true;
+         },
+         "Error en datos: No hay ninguna coordenada X fijada"},
+    };
+    for (const Case& c : cases) {
+        threeJoints();
+        c.set(window_);
+        window_.ClearData(true);
+        const auto boxes = answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); });
+        ASSERT_EQ(boxes.size(), 1u) << c.message;
+        EXPECT_EQ(boxes[0], kelo::Language::translate(c.message, 0, 0));
+        EXPECT_EQ(window_.optimization_, nullptr);
+        EXPECT_TRUE(window_.fem_->stopped_);
+        EXPECT_TRUE(window_.EditLength->isEnabled());
+        window_.ResetData();
+    }
+}
+
+}  // namespace
