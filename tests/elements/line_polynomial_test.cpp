@@ -214,6 +214,17 @@ TEST(LinePolynomial, MeshedBySize) {
     ASSERT_EQ(line.nodes_.size(), 11);
     for (int i = 0; i <= 10; ++i) EXPECT_NEAR(line.nodes_[i]->coordinates_[0], i, 1e-12);
 
+    // three points: sizes per half, and the node at r = 0 is the middle point's
+    LinePoints three;
+    three.add({0, 0})->meshSize_ = 1.0;
+    three.add({5, 0})->meshSize_ = 1.0;
+    three.add({10, 0})->meshSize_ = 1.0;
+    LinePolynomial& curved = three.make<LinePolynomial>();
+    curved.meshNodes(2, 2, 1, 0, 1);
+    ASSERT_EQ(curved.nodes_.size(), 11);
+    EXPECT_EQ(curved.nodes_[5], three.points[1]->node_);
+    for (int i = 0; i <= 10; ++i) EXPECT_NEAR(curved.nodes_[i]->coordinates_[0], i, 1e-12);
+
     // a missing size names its point, even after a point that has one
     LinePoints missing;
     missing.add({0, 0}, 7)->meshSize_ = 1.0;
