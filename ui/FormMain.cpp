@@ -337,6 +337,7 @@ void TFormMain::buildControls() {
         EditLoadExit();
     });
     connect(UpDownAngle, &QSpinBox::valueChanged, this, [this](int n) {
+        n = UpDownAngleChangingEx(n);
         EditAngle->setText(QString::number(n));
         EditAngleExit();
     });
@@ -349,6 +350,8 @@ void TFormMain::buildControls() {
         EditGridExit();
     });
     connect(ComboBoxSymmetry, &QComboBox::activated, this, [this](int index) { ComboBoxSymmetryChange(index); });
+    for (QWidget* control : std::initializer_list<QWidget*>{EditLength, EditStress, ComboBoxSymmetry})
+        control->installEventFilter(this);
     connect(ButtonDefault, &QPushButton::clicked, this, [this] { ButtonDefaultClick(); });
 
     // Status bar: information, trace, clock.
@@ -926,6 +929,26 @@ void TFormMain::ComboBoxSymmetryChange(int index) {
     } catch (const kelo::Error& error) {
         MessageError(error.message_, error.kind_);
     }
+}
+
+void TFormMain::ControlEnter() {
+    if (!ConfirmClearDataResults(false)) ButtonDefault->setFocus();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn &&
+        (watched == EditLength || watched == EditStress || watched == ComboBoxSymmetry))
+        ControlEnter();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+int TFormMain::UpDownAngleChangingEx(int n) {
+    const int before = static_cast<int>(std::lround(angle_));
+    if (n < before && n % 15 != 0) {
+        n = 15 * ((n + 15) / 15);
+        setSpin(UpDownAngle, n);
+    }
+    return n;
 }
 
 void TFormMain::ButtonDefaultClick() {

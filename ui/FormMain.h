@@ -69,6 +69,10 @@ public:
     void EditIterationsExit();
     void EditGridExit();
     void ComboBoxSymmetryChange(int index);
+    // A control that rebuilds the model receives the focus: unsaved results are asked for first.
+    void ControlEnter();
+    // Before the angle up-down moves to position n: downward steps land on multiples of 15.
+    int UpDownAngleChangingEx(int n);
     void ButtonDefaultClick();
     void ModifiedData();
 
@@ -175,6 +179,7 @@ public:
     QTimer* TimerDateTime;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

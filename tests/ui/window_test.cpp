@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,14 @@ TEST_F(WindowTest, ParameterEditsClampAndRebuild) {
     EXPECT_DOUBLE_EQ(window_.loadFactor_, 10);
     EXPECT_DOUBLE_EQ(window_.angle_, -180);
     EXPECT_EQ(latin1(window_.EditAngle->text()), "-180");
+    // Stepping the angle down from a typed value off the 15-degree steps lands on one, toward zero.
+    for (const auto& c : {std::pair<const char*, const char*>{"20", "15"}, {"-20", "-15"}}) {
+        window_.EditAngle->setText(QString::fromLatin1(c.first));
+        window_.EditAngleExit();
+        window_.UpDownAngle->stepDown();
+        EXPECT_EQ(latin1(window_.EditAngle->text()), c.second) << c.first;
+        EXPECT_EQ(window_.UpDownAngle->value(), std::atoi(c.second));
+    }
 
     const struct {
         QLineEdit* edit;
