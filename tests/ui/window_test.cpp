@@ -20,6 +20,7 @@
 
 #include "kelo/language/Language.h"
 #include "truss/FemQor.h"
+#include "truss/Optimization.h"
 #include "ui/FormMain.h"
 
 namespace {
@@ -406,6 +407,32 @@ TEST_F(RunTest, ChecksRefuseARunAndRebuild) {
         EXPECT_TRUE(window_.EditLength->isEnabled());
         window_.ResetData();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunTest, NextOnAFreshModelRunsOneStep) {
+    threeJoints();
+    window_.ClearData(true);
+    // The Pause key only asks the next run to stop after one step.
+    window_.FormShortCut(Qt::Key_Pause);
+    EXPECT_TRUE(window_.fem_->singleStep_);
+    window_.fem_->singleStep_ = false;
+    const auto boxes = answering(QMessageBox::Ok, [&] { window_.MenuNextClick(); });
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_NE(window_.optimization_, nullptr);
+    EXPECT_FALSE(window_.fem_->singleStep_);
+    EXPECT_FALSE(window_.fem_->finished_);
+    const int stored = window_.fem_->iterationsStored_;
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(window_.optimization_->iteration_, 100);
+    // Back to the first one, then Next only moves forward through the stored iterations.
+    window_.MenuFirstClick();
+    window_.MenuNextClick();
+    EXPECT_EQ(window_.fem_->iterationShown_, std::min(1, stored - 1));
+    EXPECT_EQ(window_.fem_->iterationsStored_, stored);
 }
 
 }  // namespace
