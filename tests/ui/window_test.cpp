@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -433,6 +436,28 @@ TEST_F(RunTest, NextOnAFreshModelRunsOneStep) {
     window_.MenuNextClick();
     EXPECT_EQ(window_.fem_->iterationShown_, std::min(1, stored - 1));
     EXPECT_EQ(window_.fem_->iterationsStored_, stored);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, StartSizeAndFileAssociation) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    if (screen == QSize(1280, 1024)) {
+        // 80 % of the height; the width is held to 4:3 of it unless 80 % of the screen width is less.
+        EXPECT_EQ(window_.height(), 819);
+        EXPECT_EQ(window_.width(), 1024);
+    }
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    QFile mime(data + QStringLiteral("/mime/packages/qorwin.xml"));
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(mime.readAll().contains("<glob pattern=\"*.qor\"/>"));
+    QFile entry(data + QStringLiteral("/applications/qorwin.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray desktop = entry.readAll();
+    EXPECT_TRUE(desktop.contains("MimeType=application/x-qor;"));
+    EXPECT_TRUE(desktop.contains("\" %f\n"));
 }
 
 }  // namespace
