@@ -359,7 +359,7 @@ void TFormMain::buildControls() {
     for (int i = 0; i < 3; ++i) {
         StatusPanel[i] = new QLabel(this);
         StatusPanel[i]->setFixedWidth(widths[i]);
-        statusBar()->addPermanentWidget(StatusPanel[i], 0);
+        statusBar()->addPermanentWidget(StatusPanel[i], i == 1 ? 1 : 0);
     }
     TimerDateTime = new QTimer(this);
     TimerDateTime->setInterval(1000);
@@ -442,7 +442,10 @@ void TFormMain::layoutStatus(int clientWidth) {
     const int clock = StatusPanel[2]->width();
     const int first = (clientWidth - clock) * 47 / 100;
     StatusPanel[0]->setFixedWidth(std::max(first, 0));
-    StatusPanel[1]->setFixedWidth(std::max(clientWidth - first - clock, 0));
+    // The trace panel takes the rest; it is not fixed, so that the bar's frame and spacing never make the
+    // panels wider than the window and the window grow with them.
+    StatusPanel[1]->setMinimumWidth(0);
+    StatusPanel[1]->setMaximumWidth(std::max(clientWidth - first - clock, 0));
 }
 
 // The desktop's way of the file association: a mime type for *.qor and a desktop entry that opens it.

@@ -304,7 +304,7 @@ TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
 
     window_.layoutStatus(1000);
     EXPECT_EQ(window_.StatusPanel[0]->width(), 408);
-    EXPECT_EQ(window_.StatusPanel[1]->width(), 462);
+    EXPECT_EQ(window_.StatusPanel[1]->maximumWidth(), 462);
 
     // The clock panel, month first while English is selected.
     window_.MessageTime();
@@ -339,6 +339,13 @@ TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
     EXPECT_EQ(window_.cursors_.size(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+    // Resizing does not make the window grow on its own.
+    window_.resize(1000, 700);
+    QTest::qWait(50);
+    EXPECT_EQ(window_.width(), 1000);
+    window_.resize(800, 600);
+    QTest::qWait(50);
+    EXPECT_EQ(window_.width(), 800);
     window_.resize(1000, 700);
     QTest::qWait(50);
     window_.grab().save(QStringLiteral("/tmp/qorwin-window.png"));
