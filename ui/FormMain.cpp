@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
@@ -142,9 +143,9 @@ std::string TFormMain::shortest(double value) {
     return buffer;
 }
 
-QToolButton* TFormMain::toolButton(const char* hint, bool checkable) {
+QToolButton* TFormMain::toolButton(const char* hint, bool checkable, const QString& symbol) {
     auto* button = new QToolButton(this);
-    button->setText(shown(hint));
+    button->setText(symbol.isEmpty() ? shown(hint) : symbol);
     button->setToolTip(shown(hint));
     button->setCheckable(checkable);
     button->setAutoRaise(true);
@@ -195,9 +196,9 @@ void TFormMain::buildControls() {
         action->setChecked(true);
     }
     MenuView->addSeparator();
-    MenuZoomIn = item(MenuView, "Ampliar");
-    MenuZoomOut = item(MenuView, "Reducir");
-    MenuZoomAll = item(MenuView, "Ver todo");
+    MenuZoomIn = item(MenuView, "Zoom ampliar");
+    MenuZoomOut = item(MenuView, "Zoom reducir");
+    MenuZoomAll = item(MenuView, "Zoom todo");
     MenuLanguage = menuBar()->addMenu(shown("Idioma"));
     MenuSpanish = item(MenuLanguage, "Español");
     MenuEnglish = item(MenuLanguage, "Inglés");
@@ -222,17 +223,17 @@ void TFormMain::buildControls() {
     ToolButtonSaveAs = toolButton("Guardar como", false);
     ToolButtonSaveScreen = toolButton("Guardar pantalla", false);
     ToolBarUp->addSeparator();
-    ToolButtonJointNone = toolButton("Borrar nudo", true);
-    ToolButtonJointNoFixedLoad = toolButton("Nudo libre sin carga", true);
-    ToolButtonJointXFixed = toolButton("Nudo X fijo", true);
-    ToolButtonJointYFixed = toolButton("Nudo Y fijo", true);
-    ToolButtonJointAllFixed = toolButton("Nudo fijo", true);
-    ToolButtonJointLoad = toolButton("Nudo con carga", true);
+    ToolButtonJointNone = toolButton("Borrar un nudo", true, QString(QChar(0x00D7)));
+    ToolButtonJointNoFixedLoad = toolButton("Añadir un nudo", true, QString(QChar(0x25CB)));
+    ToolButtonJointXFixed = toolButton("Añadir un nudo con el desplazamiento X fijado", true, QStringLiteral("X"));
+    ToolButtonJointYFixed = toolButton("Añadir un nudo con el desplazamiento Y fijado", true, QStringLiteral("Y"));
+    ToolButtonJointAllFixed = toolButton("Añadir un nudo con todos los desplazamientos fijados", true, QStringLiteral("XY"));
+    ToolButtonJointLoad = toolButton("Añadir un nudo con una carga aplicada", true, QString(QChar(0x2193)));
     ToolBarUp->addSeparator();
-    ToolButtonJointNoMovement = toolButton("Nudo inmóvil", true);
-    ToolButtonJointXMovement = toolButton("Nudo móvil X", true);
-    ToolButtonJointYMovement = toolButton("Nudo móvil Y", true);
-    ToolButtonJointAllMovement = toolButton("Nudo móvil", true);
+    ToolButtonJointNoMovement = toolButton("Todas las coordenadas fijas", true, QString(QChar(0x25A0)));
+    ToolButtonJointXMovement = toolButton("Coordenada X libre", true, QString(QChar(0x2194)));
+    ToolButtonJointYMovement = toolButton("Coordenada Y libre", true, QString(QChar(0x2195)));
+    ToolButtonJointAllMovement = toolButton("Todas las coordenadas libres", true, QString(QChar(0x2725)));
     ToolButtonJointNoMovement->setChecked(true);
     ToolBarUp->addSeparator();
     ToolButtonClear = toolButton("Borrar", false);
@@ -242,13 +243,25 @@ void TFormMain::buildControls() {
     ToolButtonNext = toolButton("Siguiente", false);
     ToolButtonLast = toolButton("Último", false);
     ToolBarUp->addSeparator();
-    ToolButtonZoomIn = toolButton("Ampliar", false);
-    ToolButtonZoomOut = toolButton("Reducir", false);
-    ToolButtonZoomAll = toolButton("Ver todo", false);
+    ToolButtonZoomIn = toolButton("Zoom ampliar", false, QStringLiteral("+"));
+    ToolButtonZoomOut = toolButton("Zoom reducir", false, QString(QChar(0x2212)));
+    ToolButtonZoomAll = toolButton("Zoom todo", false, QString(QChar(0x25A1)));
     ToolBarUp->addSeparator();
     ToolButtonSpanish = toolButton("Español", true);
     ToolButtonEnglish = toolButton("Inglés", true);
     ToolButtonEnglish->setChecked(true);
+    // The joint tools: at most one down. The movement tools and the two languages: exactly one down.
+    for (int i = 0; i < 6; ++i)
+        connect(checkButton(i), &QToolButton::toggled, this, [this, i](bool down) {
+            if (!down) return;
+            for (int j = 0; j < 6; ++j)
+                if (j != i) checkButton(j)->setChecked(false);
+        });
+    auto* movement = new QButtonGroup(this);
+    for (int i = 6; i < 10; ++i) movement->addButton(checkButton(i));
+    auto* languages = new QButtonGroup(this);
+    languages->addButton(ToolButtonSpanish);
+    languages->addButton(ToolButtonEnglish);
     connect(ToolButtonOptimize, &QToolButton::clicked, this, [this] { MenuOptimizeClick(); });
     connect(ToolButtonFirst, &QToolButton::clicked, this, [this] { MenuFirstClick(); });
     connect(ToolButtonPrevious, &QToolButton::clicked, this, [this] { MenuPreviousClick(); });

@@ -186,7 +186,7 @@ protected:
 
 private:
     void buildControls();
-    QToolButton* toolButton(const char* hint, bool checkable);
+    QToolButton* toolButton(const char* hint, bool checkable, const QString& symbol = QString());
     QToolButton* checkButton(int i) const;
     // Runs a parameter exit rule under the failure guard: an invalid value or a failing rebuild is reported
     // with the text the edit held.
