@@ -375,6 +375,8 @@ TEST_F(RunTest, OptimizeRunsAndStoresIterations) {
     EXPECT_EQ(latin1(window_.ToolButtonOptimize->toolTip()), kelo::Language::translate("Optimizar", 0, 0));
     EXPECT_TRUE(window_.EditLength->isEnabled());
     EXPECT_TRUE(window_.MenuSaveResults->isEnabled());
+    QTest::qWait(50);
+    window_.grab().save(QStringLiteral("/tmp/qorwin-run.png"));
     // Browsing: First shows the first stored iteration.
     window_.MenuFirstClick();
     EXPECT_EQ(window_.fem_->iterationShown_, 0);
