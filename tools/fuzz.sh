@@ -3,6 +3,7 @@
 # truss model's reader of data texts and results files with libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 #   tools/fuzz.sh [seconds]      default 60, for each of the two targets
+#   FUZZ_SEED=0 tools/fuzz.sh    a new random seed each run (the default seed 1 makes runs repeatable)
 # Builds in build-fuzz with clang. Exits non-zero on a crash, a sanitizer report, an uncaught exception or
 # an input that runs longer than 10 s; the input that did it is left in build-fuzz/fuzz-artifacts/<target>/.
 set -euo pipefail
@@ -22,7 +23,7 @@ run() {
   local corpus="$build/fuzz-corpus/$target" artifacts="$build/fuzz-artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   "$build/tests/fuzz/$target" "$corpus" "$seeds" \
-    -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
+    -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -max_len=4096 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts/" -print_final_stats=1
 }
 run input_fuzzer tests/fuzz/corpus

@@ -52,7 +52,8 @@ void FemQor::saveResultsFile(const char* name, bool tabular) {
         if (s > 0) states += "\r\n";
         states += stateKeyword + "\r\n";
         for (int k = 0; k < 3; ++k) states += valueLine(integer(historyCounts_[k][s], 0), names[k]);
-        if (s == 0) continue;
+        // Only a state above iteration 0 has values and blocks, as the reader expects them.
+        if (historyCounts_[0][s] <= 0) continue;
         states += valueLine(real(historyValues_[0][s] * timeScale_ / 100.0), names[3]);
         for (int k = 1; k < 4; ++k) states += valueLine(real(historyValues_[k][s]), names[3 + k]);
 

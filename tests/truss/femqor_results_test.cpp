@@ -200,6 +200,30 @@ TEST_F(FemQorResults, ReadBackInEitherLanguage) {
         }
 }
 
+// A file may start its history above iteration 0 (the reading does not ask for state 0): what is read
+// from it writes back with its values and blocks, and reads again the same.
+TEST_F(FemQorResults, HistoryStartingAboveIterationZeroRoundTrips) {
+    FemQor saved;
+    prepare(saved);
+    fillHistory(saved, 3);
+    const std::string first = resultsFile(
+        "LÍNEA_ESTADO_OPTIMIZACIÓN\r\n 1\r\n 3\r\n 2\r\n 1.25\r\n 0.5\r\n 1e-4\r\n 2.5e-3\r\n"
+        "NODOS_ESTADO_OPTIMIZACIÓN\r\n 0 0 0\r\n 1 1.5 0\r\n 2 0.75 1\r\n"
+        "ELEMENTOS_ESTADO_OPTIMIZACIÓN\r\n 0 2 1.5e-3 260\r\n 1 2 2.5e-3 -260\r\n");
+    FemQor model;
+    prepare(model);
+    ASSERT_FALSE(model.read(first.c_str(), true, false, 0));
+    ASSERT_EQ(model.iterationsStored_, 1);
+    EXPECT_EQ(model.historyCounts_[0][0], 1);
+
+    const std::string name = temporaryFile("above_zero.rst");
+    model.saveResultsFile(name.c_str(), false);
+    FemQor again;
+    prepare(again);
+    ASSERT_FALSE(again.read(name.c_str(), true, false, 0));
+    expectSameHistory(model, again);
+}
+
 TEST_F(FemQorResults, ReadTheExpectedFiles) {
     FemQor expected;
     prepare(expected);
