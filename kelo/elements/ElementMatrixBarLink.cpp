@@ -1,6 +1,7 @@
 #include "kelo/elements/ElementMatrixBarLink.h"
 
 #include "kelo/elements/AxialStiffness.h"
+#include "kelo/elements/StateTables.h"
 
 #include <cmath>
 
@@ -8,6 +9,8 @@
 #include "kelo/model/Node.h"
 
 namespace kelo {
+
+using detail::loaded;
 
 ElementMatrixBarLink::ElementMatrixBarLink(int dimensions, int loadStates, int values)
     : ElementMatrixBar(dimensions, dimensions, 1, loadStates, values) {
@@ -24,19 +27,6 @@ void ElementMatrixBarLink::fullMatrices(bool onlyGeometry) {
     c.resize(a.size());
     for (int i = 0; i < a.size(); ++i) c[i] = (b[i] - a[i]) / length_;
 }
-
-namespace {
-
-// Whether a per-state row exists and holds a non-zero entry (a NaN counts as non-zero).
-bool loaded(const MatrixProf<double>& table, int state) {
-    if (state >= table.rows()) return false;
-    const Vector<double>& row = table[state];
-    for (int i = 0; i < row.size(); ++i)
-        if (!(row[i] == 0.0)) return true;
-    return false;
-}
-
-}  // namespace
 
 void ElementMatrixBarLink::calculateStiffness(int /*option*/) {
     const int d = dimensionCount_;

@@ -1,5 +1,7 @@
 #include "kelo/elements/ElementMatrixBarRigid.h"
 
+#include "kelo/elements/StateTables.h"
+
 #include <cmath>
 
 #include "kelo/core/Condense.h"
@@ -8,6 +10,8 @@
 #include "kelo/model/Node.h"
 
 namespace kelo {
+
+using detail::loaded;
 
 ElementMatrixBarRigid::ElementMatrixBarRigid(int dimensions, int loadStates, int values)
     : ElementMatrixBar(dimensions, 3 * dimensions - 3, 3 * dimensions - 3, loadStates, values) {
@@ -60,25 +64,6 @@ void ElementMatrixBarRigid::fullMatrices(bool /*onlyGeometry*/) {
 }
 
 namespace {
-
-// Whether a per-state row exists and holds a non-zero entry (a NaN counts as non-zero).
-bool loaded(const MatrixProf<double>& table, int state) {
-    if (state >= table.rows()) return false;
-    const Vector<double>& row = table[state];
-    for (int i = 0; i < row.size_; ++i)
-        if (!(row[i] == 0.0)) return true;
-    return false;
-}
-
-// Whether the state's matrix of a load-intensity table holds a non-zero entry.
-bool loaded(const Matrix3<double>& table, int state) {
-    if (state >= table.rows()) return false;
-    const Matrix<double>& m = table[state];
-    for (int i = 0; i < m.rows_; ++i)
-        for (int j = 0; j < m.cols_; ++j)
-            if (!(m[i][j] == 0.0)) return true;
-    return false;
-}
 
 // Codes whose bar has at least one hinged end.
 bool hinged(int type) { return type == 4 || type == 5 || type == 6 || type == 8 || type == 9; }

@@ -1,5 +1,7 @@
 #include "kelo/elements/ElementMatrixBarRigidEnvironment.h"
 
+#include "kelo/elements/StateTables.h"
+
 #include <cmath>
 #include <utility>
 
@@ -10,6 +12,8 @@
 
 namespace kelo {
 
+using detail::loaded;
+
 ElementMatrixBarRigidEnvironment::ElementMatrixBarRigidEnvironment(int dimensions, int loadStates)
     : ElementMatrixBarRigid(dimensions, loadStates, 2 * dimensions - 1) {
     type_ = 12;
@@ -18,24 +22,6 @@ ElementMatrixBarRigidEnvironment::ElementMatrixBarRigidEnvironment(int dimension
 ElementMatrixBarRigidEnvironment::~ElementMatrixBarRigidEnvironment() = default;
 
 namespace {
-
-// Whether a per-state row exists and holds a non-zero entry (a NaN counts as non-zero).
-bool loaded(const MatrixProf<double>& table, int state) {
-    if (state >= table.rows()) return false;
-    const Vector<double>& row = table[state];
-    for (int i = 0; i < row.size_; ++i)
-        if (!(row[i] == 0.0)) return true;
-    return false;
-}
-
-bool loaded(const Matrix3<double>& table, int state) {
-    if (state >= table.rows()) return false;
-    const Matrix<double>& m = table[state];
-    for (int i = 0; i < m.rows_; ++i)
-        for (int j = 0; j < m.cols_; ++j)
-            if (!(m[i][j] == 0.0)) return true;
-    return false;
-}
 
 // The exact solution on one bar. A bar long against its characteristic length (Λ > 1) is written with the
 // growing exponential as e^(ξ - Λ), so that every term stays at most of order 1 however long the bar is; the
