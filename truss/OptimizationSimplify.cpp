@@ -10,26 +10,14 @@
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
 #include "truss/Optimization.h"
+#include "truss/OptimizationJoints.h"
 
 namespace kelo {
 
 namespace {
 
-int restrainedCount(const Node* n, int dimensions) {
-    int count = 0;
-    for (int k = 0; k < dimensions; ++k)
-        if (n->restrained_.rows() > 1 && k < n->restrained_[1].size() && n->restrained_[1][k]) ++count;
-    return count;
-}
-
-double distance(const Node* a, const Node* b) {
-    double sum = 0.0;
-    for (int k = 0; k < a->coordinates_.size() && k < b->coordinates_.size(); ++k) {
-        const double d = a->coordinates_[k] - b->coordinates_[k];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
+using optimization_joints::distance;
+using optimization_joints::restrainedCount;
 
 Node* farEnd(const Element* bar, const Node* joint) { return bar->nodes_[0] == joint ? bar->nodes_[1] : bar->nodes_[0]; }
 

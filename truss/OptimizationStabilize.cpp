@@ -6,27 +6,14 @@
 #include "kelo/model/Node.h"
 #include "truss/FemQor.h"
 #include "truss/Optimization.h"
+#include "truss/OptimizationJoints.h"
 
 namespace kelo {
 
 namespace {
 
-// Restrained components of a joint in the truss load state.
-int restrainedCount(const Node* n, int dimensions) {
-    int count = 0;
-    for (int k = 0; k < dimensions; ++k)
-        if (n->restrained_.rows() > 1 && k < n->restrained_[1].size() && n->restrained_[1][k]) ++count;
-    return count;
-}
-
-double distance(const Node* a, const Node* b) {
-    double sum = 0.0;
-    for (int k = 0; k < a->coordinates_.size() && k < b->coordinates_.size(); ++k) {
-        const double d = a->coordinates_[k] - b->coordinates_[k];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
+using optimization_joints::distance;
+using optimization_joints::restrainedCount;
 
 // A new bar a-b at the end of the model's list, already in the bar lists of both ends so that the
 // predicates see it at once; a tiny bar keeps a millionth of the property's area until the next solve.
