@@ -82,4 +82,18 @@ void assignSections(Line& line, const Vector<double>& t, int step) {
     }
 }
 
+void startLineNodes(Line& line, int count, Node* first, Node* last) {
+    line.nodes_.resize(count);
+    for (int i = 0; i < count; ++i) line.nodes_[i] = nullptr;
+    line.nodes_[0] = first;
+    line.nodes_[count - 1] = last;
+}
+
+void assignSectionsByR(Line& line, int step) {
+    const int n = line.meshR_.size();
+    Vector<double> t(n);
+    for (int i = 0; i < n; ++i) t[i] = (line.meshR_[i] + 1.0) / 2.0;
+    assignSections(line, t, step);
+}
+
 }  // namespace kelo

@@ -9,6 +9,9 @@ namespace kelo {
 // A new interior node of a line; any failure of its making is the line's allocation error.
 Node* newLineNode(int dimensions, int dofsPerNode, int nodeArgument, int loadStates, int valuesPerNode);
 
+// Sizes nodes_ to count entries, all empty but the two ends, which take first and last.
+void startLineNodes(Line& line, int count, Node* first, Node* last);
+
 // Refuses size-based meshing when a defining point has no mesh size (points from first to last).
 void checkMeshSizes(const Line& line, int first, int last);
 
@@ -22,5 +25,8 @@ double chordLength(Line& line, double r);
 // one plain property is copied to every node, one with an expression is evaluated at x1 = t[i], and two or
 // more are interpolated linearly between the first two, at every node or only at division ends (step order).
 void assignSections(Line& line, const Vector<double>& t, int step);
+
+// assignSections with each node placed by its natural coordinate meshR_ (-1 to 1).
+void assignSectionsByR(Line& line, int step);
 
 }  // namespace kelo

@@ -155,10 +155,7 @@ void LineSpline::meshNodes(int dofsPerNode, int nodeArgument, int loadStates, in
 
     const int n = meshR_.size();
     if (nodes_.size() == 0) {
-        nodes_.resize(n);
-        for (int i = 0; i < n; ++i) nodes_[i] = nullptr;
-        nodes_[0] = first->node_;
-        nodes_[n - 1] = last->node_;
+        startLineNodes(*this, n, first->node_, last->node_);
         Vector<double> c;
         for (int i = 1; i <= n - 2; ++i) {
             Node* node = newLineNode(d, dofsPerNode, nodeArgument, loadStates, valuesPerNode);
@@ -179,9 +176,7 @@ void LineSpline::meshNodes(int dofsPerNode, int nodeArgument, int loadStates, in
         }
         fillElementNodes(*this, order);
     }
-    Vector<double> t(n);
-    for (int i = 0; i < n; ++i) t[i] = (meshR_[i] + 1.0) / 2.0;
-    assignSections(*this, t, order);
+    assignSectionsByR(*this, order);
 }
 
 }  // namespace kelo
