@@ -18,6 +18,18 @@ public:
     // txy): which 1 the larger, 2 the smaller, 3 the normal stress out of the plane (0 with 3 components);
     // any other size or which gives 0.
     static double principalStress(int which, Vector<double>& stress);
+
+protected:
+    // Sets the in-plane rows of geometry_ from the global shape derivatives G (2 x nodes): row 0 du/dx,
+    // row 1 dv/dy, row shearRow the engineering shear du/dy + dv/dx.
+    void setInPlaneStrainRows(Matrix<double>& G, int shearRow);
+
+    // The constitutive matrix for the strains (ex, ey, ez, gxy) of plane strain, which the axisymmetric ring
+    // shares with ez the hoop strain.
+    void setPlaneStrainElasticity();
+
+    // Von Mises stress of (sx, sy, sz, txy), the two other shears being zero.
+    static double equivalentStressPlaneStrain(Vector<double>& stress);
 };
 
 }  // namespace kelo

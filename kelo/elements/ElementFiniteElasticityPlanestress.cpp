@@ -19,13 +19,7 @@ void ElementFiniteElasticityPlanestress::calculateGeometry(double r, double s, d
     geometry_ = 0.0;
     Matrix<double> G(2, n);
     shape_.globalDerivative(r, s, coordinates_, G);
-    for (int k = 0; k < n; ++k) {
-        double dx = G[0][k], dy = G[1][k];
-        geometry_[0][2 * k] = dx;
-        geometry_[1][2 * k + 1] = dy;
-        geometry_[2][2 * k] = dy;
-        geometry_[2][2 * k + 1] = dx;
-    }
+    setInPlaneStrainRows(G, 2);
 }
 
 void ElementFiniteElasticityPlanestress::calculateElasticity() {
