@@ -96,4 +96,21 @@ void assignSectionsByR(Line& line, int step) {
     assignSections(line, t, step);
 }
 
+void endSizePoints(const Line& line, double s0, double s1, Vector<double>& positions, Vector<double>& sizes) {
+    const int m = line.meshPoints_.size();
+    if (m == 0) {
+        positions = Vector<double>(2, -1.0, 1.0);
+        sizes = Vector<double>(2, s0, s1);
+    } else {
+        positions = line.meshPoints_;
+        sizes.resize(m);
+        for (int i = 0; i < m; ++i) {
+            const double t = line.meshPoints_[i] + 1.0;
+            sizes[i] = (1.0 - t / 2.0) * s0 + (t / 2.0) * s1;
+        }
+        sizes[0] = s0;
+        sizes[m - 1] = s1;
+    }
+}
+
 }  // namespace kelo

@@ -15,6 +15,10 @@ void startLineNodes(Line& line, int count, Node* first, Node* last);
 // Refuses size-based meshing when a defining point has no mesh size (points from first to last).
 void checkMeshSizes(const Line& line, int first, int last);
 
+// The points and relative mesh sizes for size-based meshing between two ends of relative sizes s0 and s1: the
+// ends alone, or the line's meshPoints_ with sizes interpolated linearly between the ends.
+void endSizePoints(const Line& line, double s0, double s1, Vector<double>& positions, Vector<double>& sizes);
+
 // One row of order + 1 nodes per element: the two end nodes first, then the interior ones.
 void fillElementNodes(Line& line, int order);
 

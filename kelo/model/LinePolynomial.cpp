@@ -48,19 +48,7 @@ void LinePolynomial::meshNodes(int dofsPerNode, int nodeArgument, int loadStates
         if (middle == nullptr) {
             const double half = distance(first->coordinates_, last->coordinates_) / 2.0;
             const double s0 = first->meshSize_ / half, s1 = last->meshSize_ / half;
-            if (m == 0) {
-                positions = Vector<double>(2, -1.0, 1.0);
-                sizes = Vector<double>(2, s0, s1);
-            } else {
-                positions = meshPoints_;
-                sizes.resize(m);
-                for (int i = 0; i < m; ++i) {
-                    const double t = meshPoints_[i] + 1.0;
-                    sizes[i] = (1.0 - t / 2.0) * s0 + (t / 2.0) * s1;
-                }
-                sizes[0] = s0;
-                sizes[m - 1] = s1;
-            }
+            endSizePoints(*this, s0, s1, positions, sizes);
         } else {
             const double L1 = distance(first->coordinates_, middle->coordinates_);
             const double L2 = distance(middle->coordinates_, last->coordinates_);

@@ -136,20 +136,7 @@ void LineSpline::meshNodes(int dofsPerNode, int nodeArgument, int loadStates, in
         checkMeshSizes(*this, 0, count - 1);
         const double s0 = first->meshSize_ / (L / 2.0), s1 = last->meshSize_ / (L / 2.0);
         Vector<double> positions, sizes;
-        const int m = meshPoints_.size();
-        if (m == 0) {
-            positions = Vector<double>(2, -1.0, 1.0);
-            sizes = Vector<double>(2, s0, s1);
-        } else {
-            positions = meshPoints_;
-            sizes.resize(m);
-            for (int i = 0; i < m; ++i) {
-                const double t = meshPoints_[i] + 1.0;
-                sizes[i] = (1.0 - t / 2.0) * s0 + (t / 2.0) * s1;
-            }
-            sizes[0] = s0;
-            sizes[m - 1] = s1;
-        }
+        endSizePoints(*this, s0, s1, positions, sizes);
         meshSizePoints(positions, sizes, order, meshR_);
     }
 
