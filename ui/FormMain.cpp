@@ -95,6 +95,28 @@ void setSpin(QSpinBox* spin, int value) {
     spin->setValue(value);
 }
 
+// A typed real brought into [low, high]: the edit shows the bound when it had to be taken, and the spin button
+// moves to the value in steps of step.
+double clampReal(QLineEdit* edit, QSpinBox* spin, double value, double low, double high, double step,
+                 std::string (*format)(double)) {
+    if (value < low || value > high) {
+        value = value < low ? low : high;
+        edit->setText(QString::fromLatin1(format(value)));
+    }
+    setSpin(spin, static_cast<int>(std::lround(value / step)));
+    return value;
+}
+
+// The same for a typed integer, the spin button moving to the value itself.
+int clampInteger(QLineEdit* edit, QSpinBox* spin, int value, int low, int high) {
+    if (value < low || value > high) {
+        value = value < low ? low : high;
+        edit->setText(QString::number(value));
+    }
+    setSpin(spin, value);
+    return value;
+}
+
 }  // namespace
 
 TFormMain::TFormMain(QWidget* owner)
@@ -844,12 +866,7 @@ void TFormMain::guarded(QLineEdit* edit, Rule rule) {
 
 void TFormMain::EditLengthExit() {
     guarded(EditLength, [this](const std::string& typed) {
-        double value = toReal(typed);
-        if (value < 0.1 || value > 20) {
-            value = value < 0.1 ? 0.1 : 20;
-            EditLength->setText(QString::fromLatin1(shortest(value)));
-        }
-        setSpin(UpDownLength, static_cast<int>(std::lround(value / 0.1)));
+        const double value = clampReal(EditLength, UpDownLength, toReal(typed), 0.1, 20, 0.1, shortest);
         if (std::fabs(length_ - value * height_) > 1e-6) {
             length_ = value * height_;
             ClearData(true);
@@ -859,12 +876,7 @@ void TFormMain::EditLengthExit() {
 
 void TFormMain::EditStressExit() {
     guarded(EditStress, [this](const std::string& typed) {
-        double value = toReal(typed);
-        if (value < 0.05 || value > 1) {
-            value = value < 0.05 ? 0.05 : 1;
-            EditStress->setText(QString::fromLatin1(shortest(value)));
-        }
-        setSpin(UpDownStress, static_cast<int>(std::lround(value / 0.05)));
+        const double value = clampReal(EditStress, UpDownStress, toReal(typed), 0.05, 1, 0.05, shortest);
         if (std::fabs(stressRatio_ - value) > 1e-6) {
             stressRatio_ = value;
             ClearData(true);
@@ -874,36 +886,21 @@ void TFormMain::EditStressExit() {
 
 void TFormMain::EditLoadExit() {
     guarded(EditLoad, [this](const std::string& typed) {
-        double value = toReal(typed);
-        if (value < 0.1 || value > 10) {
-            value = value < 0.1 ? 0.1 : 10;
-            EditLoad->setText(QString::fromLatin1(shortest(value)));
-        }
-        setSpin(UpDownLoad, static_cast<int>(std::lround(value / 0.1)));
+        const double value = clampReal(EditLoad, UpDownLoad, toReal(typed), 0.1, 10, 0.1, shortest);
         loadFactor_ = value;
     });
 }
 
 void TFormMain::EditAngleExit() {
     guarded(EditAngle, [this](const std::string& typed) {
-        double value = toReal(typed);
-        if (value < -180 || value > 180) {
-            value = value < -180 ? -180 : 180;
-            EditAngle->setText(QString::fromLatin1(shortest(value)));
-        }
-        setSpin(UpDownAngle, static_cast<int>(std::lround(value)));
+        const double value = clampReal(EditAngle, UpDownAngle, toReal(typed), -180, 180, 1, shortest);
         angle_ = value;
     });
 }
 
 void TFormMain::EditIterationsExit() {
     guarded(EditIterations, [this](const std::string& typed) {
-        int value = toInteger(typed);
-        if (value <= 0 || value >= 1000) {
-            value = value <= 0 ? 1 : 999;
-            EditIterations->setText(QString::number(value));
-        }
-        setSpin(UpDownIterations, value);
+        const int value = clampInteger(EditIterations, UpDownIterations, toInteger(typed), 1, 999);
         if (value != iterations_) {
             iterations_ = value;
             if (fem_ != nullptr && fem_->started_) {
@@ -926,12 +923,7 @@ void TFormMain::EditIterationsExit() {
 
 void TFormMain::EditGridExit() {
     guarded(EditGrid, [this](const std::string& typed) {
-        int value = toInteger(typed);
-        if (value <= 1 || value > 200) {
-            value = value <= 1 ? 2 : 200;
-            EditGrid->setText(QString::number(value));
-        }
-        setSpin(UpDownGrid, value);
+        const int value = clampInteger(EditGrid, UpDownGrid, toInteger(typed), 2, 200);
         if (value != grid_) grid_ = value;
         CopyData();
         InvalidateOpenGL();
