@@ -1,9 +1,9 @@
 // The results file: the model's data text followed by every stored iteration, and the readers of its state
 // sections, which append the states to the history.
 #include <algorithm>
-#include <fstream>
 
 #include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
 #include "kelo/core/Str.h"
 #include "kelo/language/Language.h"
 #include "truss/FemQor.h"
@@ -29,8 +29,6 @@ std::string valueLine(const std::string& value, const std::string& name) {
 
 void FemQor::saveResultsFile(const char* name, bool tabular) {
     const std::string file = name ? name : "";
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error("Error al guardar el archivo [" + file + "]", 3);
 
     const std::string stateKeyword = translated("LÍNEA_ESTADO_OPTIMIZACIÓN", 0);
     const std::string jointKeyword = translated("NODOS_ESTADO_OPTIMIZACIÓN", 0);
@@ -80,11 +78,7 @@ void FemQor::saveResultsFile(const char* name, bool tabular) {
     }
     Str::convertText(states, tabular);
 
-    out.write(text_.data(), std::streamsize(text_.size()));
-    out.write("\r\n", 2);
-    out.write(states.data(), std::streamsize(states.size()));
-    out.close();
-    if (!out) throw Error("Error al guardar el archivo [" + file + "]", 3);
+    FileWrite::write(file, text_ + "\r\n" + states);
 }
 
 // Reading the states. A state is whole once its line and, for an iteration above 0, its joint and bar blocks

@@ -1,6 +1,7 @@
 #include "kelo/analysis/Numbering.h"
 
 #include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
 #include "kelo/elements/Element.h"
 #include "kelo/model/Node.h"
 
@@ -29,9 +30,7 @@ void Numbering::number() {
 }
 
 void Numbering::saveMatrix(const std::string& fileName) {
-    auto failed = [&fileName]() { return Error("Error al guardar el archivo [" + fileName + "]", 3); };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "wb"), std::fclose);
-    if (!file) throw failed();
+    std::string text;
     char line[32];
     for (int e = 0; e < elementList_.size(); ++e) {
         const Vector<Node*>& nodes = elementList_[e]->nodes_;
@@ -40,13 +39,11 @@ void Numbering::saveMatrix(const std::string& fileName) {
                 int na = nodes[a]->number_;
                 int nb = nodes[b]->number_;
                 int length = std::snprintf(line, sizeof line, "%d  %d\r\n", std::max(na, nb), std::min(na, nb));
-                if (std::fwrite(line, 1, static_cast<std::size_t>(length), file.get()) !=
-                    static_cast<std::size_t>(length))
-                    throw failed();
+                text.append(line, static_cast<std::size_t>(length));
             }
         }
     }
-    if (std::fclose(file.release()) != 0) throw failed();
+    FileWrite::write(fileName, text);
 }
 
 }  // namespace kelo
