@@ -8,6 +8,7 @@
 #include "kelo/core/Matrix.h"
 #include "kelo/core/MatrixProf.h"
 #include "kelo/core/Vector.h"
+#include "truss/PointIndex.h"
 
 namespace kelo {
 
@@ -319,6 +320,8 @@ private:
     // section ends there. A value that is not a plain number is a data error: `entry` begins its message and
     // `adjective` qualifies a faulty expression in it.
     bool readEntryId(std::stringstream& input, int& id, const char* entry, const char* adjective);
+    // The points by identifier and by place, for the readers.
+    PointIndex pointIndex_;
     // The state being read from a results file still waits for its blocks: bit 1 joints, bit 2 bars.
     int historyPending_;
     void dropPendingState();

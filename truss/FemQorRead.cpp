@@ -117,6 +117,8 @@ bool FemQor::read(const char* textOrFile, bool isFile, bool check, int mode) {
         input_ << textOrFile;
     }
     input_ << '\r';
+    pointIndex_.rebuild(points_);
+    forRuns_ = 0;
 
     try {
         std::string word;
@@ -203,10 +205,14 @@ bool FemQor::readParameters(std::stringstream& input, std::string& word, int /*m
             throw Error("Error en datos: Parámetro [", name, "] definido con más de un número o expresión [", text,
                         " y ", next, "]", 3);
         }
+        // A name that some earlier entry has already, a function's included.
         const int last = e.size() - 1;
-        for (int i = 0; i < last; ++i) {
-            if (e.symbolNames_[std::size_t(i)] != name) continue;
-            const bool reserved = i < e.predefinedCount_;
+        int earlier = -1;
+        for (int i = e.variableCount_; i < e.predefinedCount_ && earlier < 0; ++i)
+            if (e.symbolNames_[std::size_t(i)] == name) earlier = i;
+        if (earlier < 0) earlier = e.findSymbol(name);
+        if (earlier >= 0 && earlier < last) {
+            const bool reserved = earlier < e.predefinedCount_;
             e.removeLast();
             if (reserved) throw Error("Error en datos: Parámetro reservado [", name, "]", 3);
             throw Error("Error en datos: Parámetro repetido [", name, "]", 3);
@@ -219,11 +225,17 @@ bool FemQor::readGeometry(std::stringstream& input, std::string& word) {
     for (;;) {
         int id = 0;
         if (!readEntryId(input, id, "Error en datos: Punto", "no válido")) return true;
-        if (holdsId(points_, id)) throw Error("Error en datos: Punto repetido [", id, "]", 3, nullptr);
+        pointIndex_.follow(points_);
+        if (pointIndex_.find(id)) throw Error("Error en datos: Punto repetido [", id, "]", 3, nullptr);
         std::string text;
 
         PointQor* point = new PointQor;
-        points_.push_back(point);
+        try {
+            appendGrowing(points_, static_cast<Point*>(point));
+        } catch (...) {
+            delete point;
+            throw;
+        }
         Vector<double>& x = point->coordinates_;
         x.resize(3);
         x.resize(0);
@@ -244,12 +256,8 @@ bool FemQor::readGeometry(std::stringstream& input, std::string& word) {
                 throw Error("Error en datos: Punto [", id, "] con número de dimensiones diferente [", n,
                             "] a las del primer punto", 3);
             }
-            for (int i = 0; i + 1 < points_.size(); ++i) {
-                const Vector<double>& y = points_[i]->coordinates_;
-                bool same = y.size() == n;
-                for (int k = 0; same && k < n; ++k) same = std::fabs(x[k] - y[k]) < 1e-6;
-                if (same) throw Error("Error en datos: Puntos coincidentes [", points_[i]->id_, " y ", id, "]", 3);
-            }
+            const int same = pointIndex_.coincident(x, points_);
+            if (same >= 0) throw Error("Error en datos: Puntos coincidentes [", points_[same]->id_, " y ", id, "]", 3);
         } catch (...) {
             if (x.size() > 0) forgetTargets(&x[0], sizeof(double) * std::size_t(x.size()));
             points_.resize(points_.size() - 1);
@@ -268,7 +276,12 @@ bool FemQor::readMaterials(std::stringstream& input, std::string& word) {
         std::string text;
 
         MaterialQor* material = new MaterialQor;
-        materials_.push_back(material);
+        try {
+            materials_.push_back(material);
+        } catch (...) {
+            delete material;
+            throw;
+        }
         material->id_ = id;
         try {
             while (!endLine(input)) {
@@ -341,7 +354,12 @@ bool FemQor::readProperties(std::stringstream& input, std::string& word) {
         std::string text;
 
         Property* property = new Property;
-        properties_.push_back(property);
+        try {
+            properties_.push_back(property);
+        } catch (...) {
+            delete property;
+            throw;
+        }
         Vector<double>& values = property->values_;
         values.resize(10);
         values.resize(0);
@@ -432,8 +450,8 @@ bool FemQor::readPointValues(std::stringstream& input, const std::string& word, 
             throw Error(prefix + " en punto", text, 3);
         }
         if (all) {
-            list.resize(0);
-            for (int i = 0; i < points_.size(); ++i) list.push_back(points_[i]->id_);
+            list.resize(points_.size());
+            for (int i = 0; i < points_.size(); ++i) list[i] = points_[i]->id_;
         }
         if (list.size() == 0) {
             input.ignore(256, '\n');
@@ -445,9 +463,8 @@ bool FemQor::readPointValues(std::stringstream& input, const std::string& word, 
         for (int t = 0; t < list.size(); ++t) {
             inputMoveTo(input, start);
             const int id = list[t];
-            Point* point = nullptr;
-            for (int i = 0; i < points_.size() && !point; ++i)
-                if (points_[i]->id_ == id) point = points_[i];
+            pointIndex_.follow(points_);
+            Point* point = pointIndex_.find(id);
             if (!point) throw Error(prefix + " en punto inexistente [", id, "]", 3, nullptr);
 
             int state = 0;

@@ -195,8 +195,8 @@ bool FemQor::readConstraints(std::stringstream& input) {
             inputMoveTo(input, start);
             PointQor* point = nullptr;
             if (!newJoints) {
-                for (int i = 0; i < points_.size() && !point; ++i)
-                    if (points_[i]->id_ == targets[t]) point = dynamic_cast<PointQor*>(points_[i]);
+                pointIndex_.follow(points_);
+                point = dynamic_cast<PointQor*>(pointIndex_.find(targets[t]));
                 if (!point)
                     throw Error("Error en datos: Restricciones de optimización en punto inexistente [", targets[t], "]", 3,
                                 nullptr);

@@ -401,6 +401,20 @@ void freeVector(Vector<T>& v) {
     std::swap(v.capacity_, none.capacity_);
 }
 
+// Appends one element with spare room: a full vector first grows by half its size. push_back keeps the storage
+// exact and copies the whole vector on every append to a full one; lists that a text may make as long as it
+// likes (points, control statements) are appended through here, so that n appends cost time in proportion to n.
+template <class T>
+void appendGrowing(Vector<T>& v, T value) {
+    const int n = v.size();
+    if (n == v.capacity() && n >= 8) {
+        const long long room = n + n / 2LL;
+        v.resize(room > INT_MAX ? INT_MAX : int(room));
+        v.resize(n);
+    }
+    v.push_back(value);
+}
+
 // The products with matrices and the eigenvalues are built once, in the core library.
 extern template Vector<double>& Vector<double>::matmul(const MatrixSym1<double>&, const Vector<double>&);
 extern template Vector<double>& Vector<double>::matmul(const Vector<double>&, const MatrixSym1<double>&,

@@ -61,11 +61,37 @@ Expression<double>::Expression() : currentText_(0), cursor_(0), usesName_(false)
 
 Expression<double>::~Expression() = default;
 
+int Expression<double>::findSymbol(const std::string& name) const {
+    if (indexedCount_ > symbolNames_.size()) {
+        symbolIndex_.clear();
+        indexedCount_ = 0;
+    }
+    for (; indexedCount_ < symbolNames_.size(); ++indexedCount_) {
+        const int i = int(indexedCount_);
+        if (i >= variableCount_ && i < predefinedCount_) continue;
+        symbolIndex_.emplace(symbolNames_[indexedCount_], i);
+    }
+    auto found = symbolIndex_.find(name);
+    return found == symbolIndex_.end() ? -1 : found->second;
+}
+
+int Expression<double>::findName(const std::string& name, bool call) const {
+    // The table's order: the variables, the functions, then pi and the parameters.
+    const int symbol = findSymbol(name);
+    if (symbol >= 0 && symbol < variableCount_) return symbol;
+    if (call)
+        for (int i = variableCount_; i < predefinedCount_ && i < size(); ++i)
+            if (Language::matchFunctions(name, symbolNames_[std::size_t(i)])) return i;
+    return symbol;
+}
+
 void Expression<double>::clear() {
     currentText_ = 0;
     cursor_ = 0;
     std::size_t keep = std::size_t(predefinedCount_) + 1;
     if (symbolNames_.size() > keep) symbolNames_.resize(keep);
+    symbolIndex_.clear();
+    indexedCount_ = 0;
     if (symbolValues_.size() > keep) symbolValues_.resize(keep);
     if (symbolKinds_.size() > keep) symbolKinds_.resize(keep);
     rememberedTexts_.clear();
@@ -88,7 +114,15 @@ void Expression<double>::removeLast() {
         }
     }
     symbolValues_.pop_back();
-    if (symbolNames_.size() == n) symbolNames_.pop_back();
+    if (symbolNames_.size() == n) {
+        const std::size_t last = n - 1;
+        if (last < indexedCount_) {
+            auto found = symbolIndex_.find(symbolNames_[last]);
+            if (found != symbolIndex_.end() && found->second == int(last)) symbolIndex_.erase(found);
+            indexedCount_ = last;
+        }
+        symbolNames_.pop_back();
+    }
     if (symbolKinds_.size() == n) symbolKinds_.pop_back();
 }
 
@@ -242,16 +276,12 @@ bool Expression<double>::calculateNumber(double& result, ResultsCallback callbac
     while (Str::isalnum(at(cursor_))) ++cursor_;
     std::string name = text().substr(std::size_t(start), std::size_t(cursor_ - start));
     bool call = at(cursor_) == '(';
-    int count = int(symbolNames_.size());
-    for (int i = 0; i < count; ++i) {
-        bool function = i >= variableCount_ && i < predefinedCount_;
-        if (function) {
-            if (call && Language::matchFunctions(name, symbolNames_[std::size_t(i)])) break;
-        } else if (name == symbolNames_[std::size_t(i)]) {
-            if (i < variableCount_ || symbolKinds_[std::size_t(i)] == 4) usesVariable_ = true;
-            result = symbolValues_[std::size_t(i)];
-            return false;
-        }
+    const int i = findName(name, call);
+    const bool function = i >= variableCount_ && i < predefinedCount_;
+    if (i >= 0 && !function) {
+        if (i < variableCount_ || symbolKinds_[std::size_t(i)] == 4) usesVariable_ = true;
+        result = symbolValues_[std::size_t(i)];
+        return false;
     }
     return callFunction(name, result, callback, data);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kelo {
@@ -68,7 +70,20 @@ public:
     // Number of names in the table.
     int size() const { return int(symbolNames_.size()); }
 
+    // The first entry of the table that the name stands for, -1 when none: a function (with `call`, as its
+    // function names match) or any other entry of exactly that name. Names are appended at the end of
+    // symbolNames_ and taken away only through removeLast and clear; the lookup keeps an index of them, so
+    // that it costs the same however many parameters a text defines.
+    int findName(const std::string& name, bool call) const;
+    // The first entry that is not a function and has exactly that name, -1 when none.
+    int findSymbol(const std::string& name) const;
+
 private:
+    // Names of the entries that are not functions, each with its first entry, for the first indexedCount_
+    // entries of the table; brought up to date on lookup.
+    mutable std::unordered_map<std::string, int> symbolIndex_;
+    mutable std::size_t indexedCount_ = 0;
+
     bool addSubstract(double& result, ResultsCallback callback, void* data);
     bool multiplyDivide(double& result, ResultsCallback callback, void* data);
     bool power(double& result, ResultsCallback callback, void* data);

@@ -8,7 +8,7 @@
 
 namespace kelo {
 
-FemInput::FemInput() : errorStart_(-1), errorLength_(0), elseIfPending_(false) {
+FemInput::FemInput() : errorStart_(-1), errorLength_(0), elseIfPending_(false), forRuns_(0) {
     input_.imbue(std::locale::classic());
 }
 
@@ -32,6 +32,11 @@ void FemInput::clearInput() {
     forBodies_.resize(0);
     forEnds_.resize(0);
     forSteps_.resize(0);
+    forRuns_ = 0;
+    ifEntries_.clear();
+    forEntries_.clear();
+    openBlocks_.clear();
+    openIfParts_.clear();
 }
 
 // The buffer the stream reads through (not necessarily the string buffer it was made with), so that every

@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "kelo/core/Vector.h"
 #include "kelo/language/Expression.h"
@@ -56,6 +58,9 @@ public:
     Vector<int> forBodies_;        // position after the FOR line, where each repetition resumes
     Vector<double> forEnds_;
     Vector<double> forSteps_;
+    // Body runs that the loops entered so far ask for, all loops together; a read starts it at 0. Past
+    // maxItems the text is refused, so that nested loops cannot multiply the work beyond the cap of one loop.
+    long long forRuns_;
 
     FemInput();
     virtual ~FemInput();
@@ -141,7 +146,14 @@ private:
     static std::string quote(const std::string& text);  // cut for a message
     static std::string wordAt(std::stringstream& stream, int start);
 
-    // Control statements.
+    // Control statements. The entries are found by position through the maps, and the open ones through the
+    // stacks (innermost last; an entry closed meanwhile is dropped when it comes to the top), so that a text of
+    // n statements is carried out in time proportional to n.
+    std::unordered_map<int, int> ifEntries_;   // position of an IF -> its entry
+    std::unordered_map<int, int> forEntries_;  // position of a FOR -> its entry
+    std::vector<int> openBlocks_;              // controlBlocks_ codes of the open IF and FOR statements
+    std::vector<int> openIfParts_;             // IF entries whose IF part is open
+    bool blockOpen(int block) const;
     struct Skip {
         int kind;   // -1 nothing to skip, 0 IF part, 1 ELSE part, 2 FOR body
         int entry;

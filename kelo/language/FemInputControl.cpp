@@ -1,4 +1,5 @@
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kelo/core/Error.h"
@@ -14,10 +15,9 @@ namespace kelo {
 
 namespace {
 
-int findPosition(const Vector<int>& positions, int position) {
-    for (int i = 0; i < positions.size(); ++i)
-        if (positions[i] == position) return i;
-    return -1;
+int findPosition(const std::unordered_map<int, int>& entries, int position) {
+    auto found = entries.find(position);
+    return found == entries.end() ? -1 : found->second;
 }
 
 bool isRelational(char c) { return c == '!' || c == '<' || c == '=' || c == '>'; }
@@ -47,6 +47,11 @@ bool FemInput::control(std::stringstream& stream, bool execute, Skip& skip) {
     if (Language::matchCommand(word, "END")) return controlEnd(stream, word, start);
     seek(stream, start);
     return false;
+}
+
+bool FemInput::blockOpen(int block) const {
+    if (block > 0) return ifOpen_[block - 1] || ifElse_[block - 1];
+    return forOpen_[-block - 1];
 }
 
 bool FemInput::skipDone(const Skip& skip) const {
@@ -92,18 +97,21 @@ int FemInput::readControlValue(std::stringstream& stream, double& value, std::st
 
 bool FemInput::controlIf(std::stringstream& stream, bool execute, Skip& skip) {
     int position = tell(stream);
-    int k = findPosition(ifPositions_, position);
+    int k = findPosition(ifEntries_, position);
     if (k >= 0) {
         ifOpen_[k] = true;
     } else {
         k = ifOpen_.size();
-        ifOpen_.push_back(true);
-        ifElse_.push_back(false);
-        ifTaken_.push_back(true);
-        ifElseIf_.push_back(elseIfPending_);
-        ifPositions_.push_back(position);
-        controlBlocks_.push_back(k + 1);
+        appendGrowing(ifOpen_, true);
+        appendGrowing(ifElse_, false);
+        appendGrowing(ifTaken_, true);
+        appendGrowing(ifElseIf_, elseIfPending_);
+        appendGrowing(ifPositions_, position);
+        appendGrowing(controlBlocks_, k + 1);
+        ifEntries_.emplace(position, k);
     }
+    openBlocks_.push_back(k + 1);
+    openIfParts_.push_back(k);
     elseIfPending_ = false;
     if (!execute) {
         skipLine(stream);
@@ -184,9 +192,11 @@ bool FemInput::controlElse(std::stringstream& stream, const std::string& word, b
     } else {
         checkEndLine(stream, word);
     }
-    int k = ifOpen_.size() - 1;
-    while (k >= 0 && !ifOpen_[k]) --k;
-    if (k < 0) throw Error("Error en datos: '", word, "' sin 'IF'", 3);
+    // The innermost IF whose IF part is open.
+    while (!openIfParts_.empty() && !ifOpen_[openIfParts_.back()]) openIfParts_.pop_back();
+    if (openIfParts_.empty()) throw Error("Error en datos: '", word, "' sin 'IF'", 3);
+    int k = openIfParts_.back();
+    openIfParts_.pop_back();
     ifOpen_[k] = false;
     ifElse_[k] = true;
     if (elseIf) {
@@ -199,21 +209,23 @@ bool FemInput::controlElse(std::stringstream& stream, const std::string& word, b
 
 bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
     int position = tell(stream);
-    int f = findPosition(forPositions_, position);
+    int f = findPosition(forEntries_, position);
     // A loop whose first reading failed before it had a variable is set up again.
     bool known = f >= 0 && forVariables_[f] >= 0 && forVariables_[f] < int(expression_.symbolValues_.size());
     if (f >= 0) {
         forOpen_[f] = true;
     } else {
         f = forOpen_.size();
-        forOpen_.push_back(true);
-        controlBlocks_.push_back(-(f + 1));
-        forPositions_.push_back(position);
-        forVariables_.push_back(-1);
-        forBodies_.push_back(position);
-        forEnds_.push_back(0.0);
-        forSteps_.push_back(1.0);
+        appendGrowing(forOpen_, true);
+        appendGrowing(controlBlocks_, -(f + 1));
+        appendGrowing(forPositions_, position);
+        appendGrowing(forVariables_, -1);
+        appendGrowing(forBodies_, position);
+        appendGrowing(forEnds_, 0.0);
+        appendGrowing(forSteps_, 1.0);
+        forEntries_.emplace(position, f);
     }
+    openBlocks_.push_back(-(f + 1));
 
     Expression<double>& e = expression_;
     bool appended = false;  // the loop variable is a name this line added to the table
@@ -240,12 +252,8 @@ bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
             bool valid = !word.empty();
             for (char c : word) valid = valid && Str::isalnum(c);
             if (!valid) throw Error("Error en datos: Parámetro incorrecto [", word, "]", 3);
-            int found = -1;
-            for (int i = 0; i < index && found < 0; ++i) {
-                const std::string& name = e.symbolNames_[std::size_t(i)];
-                bool function = i >= e.variableCount_ && i < e.predefinedCount_;
-                if (function ? Language::matchFunctions(word, name) : word == name) found = i;
-            }
+            int found = e.findName(word, true);
+            if (found == index) found = -1;
             if (found >= 0) {
                 if (found < e.predefinedCount_) throw Error("Error en datos: Parámetro reservado [", word, "]", 3);
                 for (int g = 0; g < forOpen_.size(); ++g)
@@ -322,9 +330,18 @@ bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
         forBodies_[f] = tell(stream);
 
         double start = e.symbolValues_[std::size_t(variable)];
-        if ((end - start) / step >= double(maxItems))
+        const double runs = (end - start) / step;
+        if (runs >= double(maxItems))
             throw Error("Error en datos: 'FOR' con más de ", std::to_string(maxItems), " iteraciones", 3);
-        if ((end < start && step > 0.0) || (end > start && step < 0.0)) skip = {2, f};
+        if ((end < start && step > 0.0) || (end > start && step < 0.0)) {
+            skip = {2, f};
+        } else {
+            // The runs of every loop of the text count together: a loop inside another adds its runs each
+            // time the outer body reaches it.
+            forRuns_ += static_cast<long long>(runs) + 1;
+            if (forRuns_ > maxItems)
+                throw Error("Error en datos: 'FOR' con más de ", std::to_string(maxItems), " iteraciones", 3);
+        }
         return true;
     } catch (...) {
         if (appended) e.removeLast();
@@ -335,37 +352,39 @@ bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
 bool FemInput::controlEnd(std::stringstream& stream, const std::string& word, int start) {
     if (controlBlocks_.size() == 0) fail("Error en datos: 'END' sin 'IF' ni 'FOR'");
     checkEndLine(stream, word);
-    for (int i = controlBlocks_.size() - 1; i >= 0; --i) {
-        int block = controlBlocks_[i];
-        if (block > 0) {
-            int k = block - 1;
-            if (!ifOpen_[k] && !ifElse_[k]) continue;
-            ifOpen_[k] = false;
-            ifElse_[k] = false;
-            // The END of an ELSEIF chain ends the enclosing IF too: it is read once more.
-            if (ifElseIf_[k]) seek(stream, start);
-            return true;
-        }
-        int f = -block - 1;
-        if (!forOpen_[f]) continue;
-        int variable = forVariables_[f];
-        if (variable < 0 || variable >= int(expression_.symbolValues_.size())) {
-            forOpen_[f] = false;
-            return true;
-        }
-        double& value = expression_.symbolValues_[std::size_t(variable)];
-        double step = forSteps_[f];
-        double next = value + step;
-        // A step too small to change the value would repeat the body for ever.
-        if (next == value) fail("Error en datos: 'FOR' con valor incremental nulo");
-        value = next;
-        if ((step > 0.0 && !(next > forEnds_[f])) || (step < 0.0 && !(next < forEnds_[f])))
-            seek(stream, forBodies_[f]);
-        else
-            forOpen_[f] = false;
+    // The innermost open statement: the one opened last among those still open.
+    while (!openBlocks_.empty() && !blockOpen(openBlocks_.back())) openBlocks_.pop_back();
+    if (openBlocks_.empty()) fail("Error en datos: 'END' sin 'IF' ni 'FOR'");
+    int block = openBlocks_.back();
+    if (block > 0) {
+        int k = block - 1;
+        ifOpen_[k] = false;
+        ifElse_[k] = false;
+        openBlocks_.pop_back();
+        // The END of an ELSEIF chain ends the enclosing IF too: it is read once more.
+        if (ifElseIf_[k]) seek(stream, start);
         return true;
     }
-    fail("Error en datos: 'END' sin 'IF' ni 'FOR'");
+    int f = -block - 1;
+    int variable = forVariables_[f];
+    if (variable < 0 || variable >= int(expression_.symbolValues_.size())) {
+        forOpen_[f] = false;
+        openBlocks_.pop_back();
+        return true;
+    }
+    double& value = expression_.symbolValues_[std::size_t(variable)];
+    double step = forSteps_[f];
+    double next = value + step;
+    // A step too small to change the value would repeat the body for ever.
+    if (next == value) fail("Error en datos: 'FOR' con valor incremental nulo");
+    value = next;
+    if ((step > 0.0 && !(next > forEnds_[f])) || (step < 0.0 && !(next < forEnds_[f]))) {
+        seek(stream, forBodies_[f]);
+    } else {
+        forOpen_[f] = false;
+        openBlocks_.pop_back();
+    }
+    return true;
 }
 
 }  // namespace kelo

@@ -152,16 +152,7 @@ bool FemInput::nextParameter(std::stringstream& stream) {
     while (end < word.size() && Str::isalnum(word[end])) ++end;
     std::string name = word.substr(0, end);
     bool call = end < word.size() && word[end] == '(';
-    const Expression<double>& e = expression_;
-    for (int i = 0; i < e.size(); ++i) {
-        const std::string& entry = e.symbolNames_[std::size_t(i)];
-        if (i >= e.variableCount_ && i < e.predefinedCount_) {
-            if (call && Language::matchFunctions(name, entry)) return true;
-        } else if (name == entry) {
-            return true;
-        }
-    }
-    return false;
+    return expression_.findName(name, call) >= 0;
 }
 
 bool FemInput::nextCommand(std::stringstream& stream, int& kind) {

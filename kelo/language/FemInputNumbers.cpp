@@ -114,12 +114,7 @@ bool FemInput::checkExpression(std::string& word, const char* adjective) {
                 return true;
             }
             bool call = i < n && word[i] == '(';
-            int found = -1;
-            for (int j = 0; j < e.size() && found < 0; ++j) {
-                const std::string& name = e.symbolNames_[std::size_t(j)];
-                bool function = j >= e.variableCount_ && j < e.predefinedCount_;
-                if (function ? Language::matchFunctions(token, name) : token == name) found = j;
-            }
+            int found = e.findName(token, true);
             if (found < 0) {
                 word = (call ? " con función inexistente [" : " con parámetro inexistente [") + token + "]";
                 return true;
