@@ -298,7 +298,8 @@ public:
     void ComprobarAlineacionPuntos();
 
 private:
-    // Reading helpers.
+    // Reading helpers. readSource is read without the translation of failed allocations.
+    bool readSource(const char* textOrFile, bool isFile, bool check, int mode);
     bool readPointValues(std::stringstream& input, const std::string& word, bool supports);
     bool readConstraints(std::stringstream& input);
     bool readSymmetry(std::stringstream& input, const std::string& keyword);
@@ -326,7 +327,8 @@ private:
     int historyPending_;
     void dropPendingState();
 
-    // Helpers of the ground structure.
+    // Helpers of the ground structure. meshGround is mesh without the translation of failed allocations.
+    void meshGround();
     static bool fullyFixed(const Node* n, bool withoutRowFixed);
     void deleteSlot(int slot);
 

@@ -1,7 +1,9 @@
 // The ground structure: the input joints joined pairwise by candidate bars, overlapping candidates removed,
 // supports and loads on the joints, and the count of free degrees of freedom.
 #include <cmath>
+#include <string>
 
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/Property.h"
@@ -28,7 +30,10 @@ void FemQor::mesh(ProgressCallback progress) {
     if (nodes_.size() > 0) return;
     // The truss model has no lines: its joints are those of its points.
     if (nodeElementKind_ != 2) return;
+    memoryGuard("Estructura básica con " + std::to_string(points_.size()) + " nodos", [this] { meshGround(); });
+}
 
+void FemQor::meshGround() {
     const int states = numStates_;
     const int d = numDimensions();
     for (int i = 0; i < points_.size(); ++i) points_[i]->meshNode(d, 1, states, 5);
@@ -83,19 +88,25 @@ void FemQor::addElementLinkQor(Element*& slot, Node* first, Node* second) {
     if (materials_.size() == 0) throw Error("Error en datos: Elemento en nodos sin material definido", 3);
     if (properties_.size() == 0) throw Error("Error en datos: Elemento en nodos sin propiedad definida", 3);
     ElementMatrixBarLinkQor* bar = new ElementMatrixBarLinkQor(numDimensions(), numStates_);
+    try {
+        bar->material_ = materials_[0];
+        bar->values_ = properties_[0]->values_;
+        // The bar reads its area and section values from value 0 to 4.
+        if (bar->values_.size() < 5) bar->values_.resize(5, 0.0);
+        bar->nodes_[0] = first;
+        bar->nodes_[1] = second;
+        first->active_ = true;
+        second->active_ = true;
+        // Joints without values of their own leave the bar its values when its matrices are formed.
+        if (first->values_.size() > 0) first->values_[0] = 0.0;
+        if (second->values_.size() > 0) second->values_[0] = 0.0;
+        bar->fullMatricesLocal(false, true);
+    } catch (...) {
+        // The slot gets a bar only when it is whole.
+        delete bar;
+        throw;
+    }
     slot = bar;
-    bar->material_ = materials_[0];
-    bar->values_ = properties_[0]->values_;
-    // The bar reads its area and section values from value 0 to 4.
-    if (bar->values_.size() < 5) bar->values_.resize(5, 0.0);
-    bar->nodes_[0] = first;
-    bar->nodes_[1] = second;
-    first->active_ = true;
-    second->active_ = true;
-    // Joints without values of their own leave the bar its values when its matrices are formed.
-    if (first->values_.size() > 0) first->values_[0] = 0.0;
-    if (second->values_.size() > 0) second->values_[0] = 0.0;
-    bar->fullMatricesLocal(false, true);
 }
 
 void FemQor::EliminarElementosSuperpuestos() {

@@ -1,6 +1,7 @@
 // Reading a truss model: the reading loop over the data text (or the stored states of a results file) and the
 // section readers of parameters, points, materials, properties, elements, supports and loads.
 
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
 #include "kelo/language/Language.h"
@@ -95,6 +96,10 @@ bool FemQor::readEntryId(std::stringstream& input, int& id, const char* entry, c
 }
 
 bool FemQor::read(const char* textOrFile, bool isFile, bool check, int mode) {
+    return memoryGuard("Lectura de datos", [&] { return readSource(textOrFile, isFile, check, mode); });
+}
+
+bool FemQor::readSource(const char* textOrFile, bool isFile, bool check, int mode) {
     input_.clear();
     if (isFile) {
         std::string text;
@@ -107,10 +112,26 @@ bool FemQor::read(const char* textOrFile, bool isFile, bool check, int mode) {
         if (p != std::string::npos && p < head && !text_.empty() && text.size() >= head &&
             text.compare(0, text_.size(), text_) == 0 && text.compare(text_.size(), 2, "\r\n") == 0)
             p = head;
-        if (p != std::string::npos && p >= 3) {
-            if (p - 2 != text_.size() || text.compare(0, p - 2, text_) != 0)
-                throw Error("Error en recuperación: Archivo con datos no coincidentes", 3);
-            text.erase(0, p);
+        if (p == std::string::npos) {
+            // This model's own data text, or the start of it, without any state: a results file cut short or
+            // saved before the first state. Reading it as more data would only report its points as repeated.
+            if (!text_.empty()) {
+                const std::string own = text_ + "\r\n";
+                for (const char* marker : stateMarkers)
+                    if ((own + marker).compare(0, text.size(), text) == 0)
+                        throw Error("Error en recuperación: Archivo sin estados [", textOrFile, "]", 3);
+            }
+        } else {
+            if (p >= 3) {
+                if (p - 2 != text_.size() || text.compare(0, p - 2, text_) != 0)
+                    throw Error("Error en recuperación: Archivo con datos no coincidentes", 3);
+                text.erase(0, p);
+                if (text.empty()) throw Error("Error en recuperación: Archivo sin estados [", textOrFile, "]", 3);
+            }
+            // The writer ends every line; a last line without its end is a file cut short, whose last number
+            // may have lost digits.
+            if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
+                throw Error("Error en recuperación: Archivo incompleto [", textOrFile, "]", 3);
         }
         input_ << text;
     } else if (textOrFile) {

@@ -86,16 +86,43 @@ void FemQor::saveResultsFile(const char* name, bool tabular) {
 // a state that never gets them. Counts and numbers are checked: text where a number must stand, a negative
 // count or one larger than the text that follows could hold is a recovery error.
 
+namespace {
+
+// A number of the state part is a whole word: what follows it is a blank, a line end, a comment or the end.
+// Anything else (a cut file's remains, a decimal comma) would leave the number read as a prefix of its word.
+void checkWholeNumber(std::stringstream& input, int start) {
+    std::streambuf* buffer = static_cast<std::ios&>(input).rdbuf();
+    const int next = buffer->sgetc();
+    if (next == std::char_traits<char>::eof() || next == ' ' || next == '\t' || next == '\r' || next == '\n' ||
+        next == '$' || next == '#')
+        return;
+    buffer->pubseekpos(std::streampos(std::streamoff(start)), std::ios_base::in);
+    std::string word;
+    for (int c = buffer->sgetc(); c == ' ' || c == '\t' || c == '\r' || c == '\n'; c = buffer->snextc()) {
+    }
+    for (int c = buffer->sgetc(); c != std::char_traits<char>::eof() && c != ' ' && c != '\t' && c != '\r' &&
+                                  c != '\n' && word.size() < 40;
+         c = buffer->snextc())
+        word += char(c);
+    throw Error("Error en recuperación: Número incorrecto [", word, "]", 3);
+}
+
+}  // namespace
+
 void FemQor::readStateInteger(std::stringstream& input, int& value) {
     std::string text;
+    const int start = inputPosition(input);
     if (readNumber(input, value, text, false, false, false) == readFailed)
         throw Error("Error en recuperación: Número incorrecto [", text, "]", 3);
+    checkWholeNumber(input, start);
 }
 
 void FemQor::readStateReal(std::stringstream& input, double& value) {
     std::string text;
+    const int start = inputPosition(input);
     if (readNumber(input, value, text, false, false, false) == readFailed)
         throw Error("Error en recuperación: Número incorrecto [", text, "]", 3);
+    checkWholeNumber(input, start);
 }
 
 bool FemQor::readStateLine(std::stringstream& input, bool& stopReading) {

@@ -3,8 +3,10 @@
 #include "truss/Optimization.h"
 
 #include <cmath>
+#include <string>
 
 #include "kelo/analysis/AnalysisStaticLineal.h"
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/model/Property.h"
 #include "truss/ElementMatrixBarLinkQor.h"
@@ -39,13 +41,19 @@ Optimization::Optimization(FemQor* model)
       distanceOverride_(false) {
     model_->stop_ = false;
     model_->forceMax_ = 0.0;
-    // The ground structure normally stands already; meshing then changes nothing.
-    model_->mesh(nullptr);
-    model_->numberDofs(nullptr, true);
-    model_->GradosLibertad(1);
-    analysis_ = new AnalysisStaticLineal(model_);
-    hookClock_.start();
-    Numerical::initialize(model_->debugGeometry_);
+    memoryGuard("Optimizando", [this] {
+        // The ground structure normally stands already; meshing then changes nothing.
+        model_->mesh(nullptr);
+        model_->numberDofs(nullptr, true);
+        model_->GradosLibertad(1);
+        analysis_ = new AnalysisStaticLineal(model_);
+        hookClock_.start();
+        Numerical::initialize(model_->debugGeometry_);
+    });
+}
+
+void Optimization::optimize() {
+    memoryGuard("Optimizando", [this] { optimizeSteps(); });
 }
 
 Optimization::~Optimization() {
@@ -237,6 +245,8 @@ void Optimization::clearResultsMatrices() {
 
 void Optimization::initialize() {
     FemQor& model = *model_;
+    // An empty data text has nothing to optimize; saying so is clearer than the analysis failing.
+    if (model.points_.size() == 0) throw Error("Error en datos: No hay ningún punto definido", 3);
     // A material the optimization cannot use stops the run before anything is changed.
     model.checkOptimizationData();
 
@@ -264,7 +274,9 @@ void Optimization::initialize() {
     }
     if (analysis_->analyze(nullptr, false, true, 1e10)) {
         model.failed_ = true;
-        throw Error("Error en optimización: La topología es inestable", 3);
+        const std::string joints = unstableJoints();
+        if (joints.empty()) throw Error("Error en optimización: La topología es inestable", 3);
+        throw Error("Error en optimización: La topología es inestable en nudos [", joints, "]", 3);
     }
 }
 

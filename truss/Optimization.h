@@ -96,8 +96,12 @@ public:
     // five seeded retries when the pass is rejected.
     virtual void optimizeGeometry(bool all, bool last);
     // Start of a run: empties the history, numbers the joints, decides the movable coordinates, makes every
-    // bar active and analyses the truss ("La topología es inestable" when that fails).
+    // bar active and analyses the truss ("La topología es inestable" when that fails, naming the joints that
+    // their bars and supports do not hold when there are such).
     virtual void initialize();
+    // The numbers of the active joints that their bars and supports do not hold (the number of their point,
+    // else their place counted from 1), as "3, 4 y 7"; the first ten and "..." after them. Empty when none.
+    std::string unstableJoints();
     // Geometry objective at the scaled variables x: the sized mass / objectiveScale_ (0 while a pause is
     // requested).
     virtual void functionGeometry(double* x, double& f);
@@ -158,6 +162,7 @@ public:
     void saveResultsMatrices();
     // Rebuilds the model from state s.
     void resumeResultsMatrices(int s);
+    void resumeState(int s);   // resumeResultsMatrices without the translation of failed allocations
     void showOptimization();
     void goFirst();
     void goPrevious();
@@ -189,8 +194,10 @@ public:
 
     // ---- Topology step and run loop ----
     // Runs iterations until the iteration limit, a pause, one iteration in single-step mode, or no better
-    // topology (a kind-2 warning); the next call continues where this one stopped.
+    // topology (a kind-2 warning); the next call continues where this one stopped. A failed allocation is the
+    // kind-4 memory error.
     void optimize();
+    void optimizeSteps();   // optimize without the translation of failed allocations
     // The candidate that lightens the truss most (the first among equals), -1 when none does or on a pause.
     int bestTopology();
     // Joins candidate `row` to the truss: its new joints and bars, splitting its bars (split), or only

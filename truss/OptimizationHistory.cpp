@@ -1,8 +1,11 @@
 // The iteration history: storing the current truss as a state of the model's history, rebuilding the model
 // from a state, and browsing the states. Joints are known by their joint numbers, never by their places in
 // the model's lists, which change as joints come and go.
+#include <cmath>
+#include <string>
 #include <unordered_map>
 
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
@@ -11,12 +14,36 @@
 
 namespace kelo {
 
+namespace {
+
+// A value that is not finite (loads so large that the sizing overflows) never becomes a result: it would be
+// shown as one and written to a results file that does not read back. The run stops with the quantity named.
+void checkFinite(double value, const char* quantity) {
+    if (!std::isfinite(value)) throw Error(std::string("Error en optimización: ") + quantity + " no válida [", value, "]", 3);
+}
+
+}  // namespace
+
 void Optimization::saveResultsMatrices() {
     FemQor& model = *model_;
     // The history has a fixed number of places; a run never writes past the last one.
     if (iteration_ > 0 && model.iterationsStored_ >= FemQor::historySize_)
         throw Error("Error en optimización: Optimización con número excesivo de estados guardados [",
                     FemQor::historySize_, "]", 3, nullptr);
+    if (iteration_ > 0) {
+        checkFinite(objective_, "Masa");
+        for (int i = 0; i < model.elements_.size(); ++i) {
+            const ElementMatrixBarLinkQor* bar = trussBar(model.elements_[i]);
+            if (!bar->active_) continue;
+            checkFinite(bar->values_[0], "Área");
+            checkFinite(bar->stress(), "Tensión");
+        }
+        for (int i = 0; i < model.nodes_.size(); ++i) {
+            const Node* joint = model.nodes_[i];
+            if (!joint->active_) continue;
+            for (int c = 0; c < joint->coordinates_.size(); ++c) checkFinite(joint->coordinates_[c], "Coordenada");
+        }
+    }
 
     runClock_.split(-1);
     if (iteration_ > 0) model.addNodesSymmetry(0);
@@ -84,6 +111,10 @@ void Optimization::saveResultsMatrices() {
 }
 
 void Optimization::resumeResultsMatrices(int s) {
+    memoryGuard("Optimizando", [this, s] { resumeState(s); });
+}
+
+void Optimization::resumeState(int s) {
     FemQor& model = *model_;
     if (s < 0 || s >= model.iterationsStored_ || s >= FemQor::historySize_) return;
 

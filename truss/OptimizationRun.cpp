@@ -6,7 +6,7 @@
 
 namespace kelo {
 
-void Optimization::optimize() {
+void Optimization::optimizeSteps() {
     FemQor& m = *model_;
     m.stop_ = false;
     m.stopped_ = false;

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
+
+#include "kelo/core/Error.h"
 
 namespace kelo {
 
@@ -75,5 +78,19 @@ private:
     std::uint64_t bytes_;
     long long remaining_;
 };
+
+// Runs `work` and returns what it returns. An allocation that fails inside it without the library's own error
+// (std::bad_alloc from new or a standard container, std::length_error for a size none can hold) leaves as the
+// kind-4 error "Error en asignación de memoria: " + what, instead of ending the program.
+template <class Work>
+decltype(auto) memoryGuard(const std::string& what, Work&& work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw Error("Error en asignación de memoria: " + what, 4);
+    } catch (const std::length_error&) {
+        throw Error("Error en asignación de memoria: " + what, 4);
+    }
+}
 
 }  // namespace kelo

@@ -73,16 +73,22 @@ bool FemInput::readFile(const char* name, std::string& text, int limit) {
     std::streambuf* buffer = in.rdbuf();
     const int eof = std::char_traits<char>::eof();
     long long count = 0;
+    int line = 1;
     for (int c; (c = buffer->sbumpc()) != eof;) {
         if (c == '\r' || c == '\n') {
             // Every line end is stored as CR LF; CR and CR LF count two, a lone LF one.
             text += "\r\n";
+            ++line;
             if (c == '\r') {
                 if (buffer->sgetc() == '\n') buffer->sbumpc();
                 count += 2;
             } else {
                 count += 1;
             }
+        } else if (c == 0) {
+            // A text ends at its first zero byte wherever it is handed on as a C string: the rest would be
+            // lost without a word.
+            throw Error("Error en datos: Carácter nulo en la línea [", line, "]", 3, nullptr);
         } else {
             text += char(c);
             count += 1;

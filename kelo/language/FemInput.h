@@ -73,7 +73,8 @@ public:
     // Lexer.
     // Appends the whole file to text with CR LF line ends (a lone LF or CR becomes CR LF). A name written
     // between double quotes is taken without them. Returns true when the file cannot be opened; throws a
-    // data error naming the file when it reaches `limit` characters (a line end counts two).
+    // data error naming the file when it reaches `limit` characters (a line end counts two), and one naming
+    // the line of a zero byte, which no text holds.
     static bool readFile(const char* name, std::string& text, int limit);
     // Skips white space, comments and the end marker and tells what comes next, consuming nothing of it;
     // with `control` true first carries out the IF and FOR lines found there.

@@ -131,11 +131,12 @@ TEST(OptimizationSizing, RunStart) {
 }
 
 TEST(OptimizationSizing, UnstableTrussStopsTheRunStart) {
-    // A loaded joint on a single bar.
+    // A loaded joint on a single bar; the two joints added off the line of the points (numbered by their place)
+    // do not hold it.
     Truss lone(trussText({{0, 0, true, true}, {0, 1, false, false, 0, -1}}, Steel(), 10));
     kelo::Error e = femqor_test::errorOf([&] { lone.optimization->initialize(); });
     EXPECT_EQ(e.kind_, 3);
-    EXPECT_EQ(e.message_, "Error en optimización: La topología es inestable");
+    EXPECT_EQ(e.message_, "Error en optimización: La topología es inestable en nudos [2, 3 y 4]");
     EXPECT_TRUE(lone.model.failed_);
 }
 
