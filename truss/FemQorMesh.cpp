@@ -1,9 +1,9 @@
 // The ground structure: the input joints joined pairwise by candidate bars, overlapping candidates removed,
 // supports and loads on the joints, and the count of free degrees of freedom.
 #include <cmath>
-#include <string>
+#include <new>
+#include <stdexcept>
 
-#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/Property.h"
@@ -30,7 +30,13 @@ void FemQor::mesh(ProgressCallback progress) {
     if (nodes_.size() > 0) return;
     // The truss model has no lines: its joints are those of its points.
     if (nodeElementKind_ != 2) return;
-    memoryGuard("Estructura básica con " + std::to_string(points_.size()) + " nodos", [this] { meshGround(); });
+    try {
+        meshGround();
+    } catch (const std::bad_alloc&) {
+        throw Error("Error en asignación de memoria: Estructura básica con ", points_.size(), " nodos", 4, nullptr);
+    } catch (const std::length_error&) {
+        throw Error("Error en asignación de memoria: Estructura básica con ", points_.size(), " nodos", 4, nullptr);
+    }
 }
 
 void FemQor::meshGround() {

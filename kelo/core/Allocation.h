@@ -83,13 +83,13 @@ private:
 // (std::bad_alloc from new or a standard container, std::length_error for a size none can hold) leaves as the
 // kind-4 error "Error en asignación de memoria: " + what, instead of ending the program.
 template <class Work>
-decltype(auto) memoryGuard(const std::string& what, Work&& work) {
+decltype(auto) memoryGuard(const char* what, Work&& work) {
     try {
         return work();
     } catch (const std::bad_alloc&) {
-        throw Error("Error en asignación de memoria: " + what, 4);
+        throw Error("Error en asignación de memoria: ", what, 4);
     } catch (const std::length_error&) {
-        throw Error("Error en asignación de memoria: " + what, 4);
+        throw Error("Error en asignación de memoria: ", what, 4);
     }
 }
 

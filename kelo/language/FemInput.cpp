@@ -10,6 +10,9 @@ namespace kelo {
 
 FemInput::FemInput() : errorStart_(-1), errorLength_(0), elseIfPending_(false), forRuns_(0) {
     input_.imbue(std::locale::classic());
+    // A stream swallows what its operations throw (a failed allocation while a text is appended or a number
+    // extracted) and only sets badbit; the text would then read as cut short. Such a failure goes on instead.
+    input_.exceptions(std::ios::badbit);
 }
 
 FemInput::~FemInput() = default;
