@@ -42,19 +42,33 @@ void FemQor::mesh(ProgressCallback progress) {
 void FemQor::meshGround() {
     const int states = numStates_;
     const int d = numDimensions();
-    for (int i = 0; i < points_.size(); ++i) points_[i]->meshNode(d, 1, states, 5);
-
-    // Each joint once, in point order (number_ marks a joint already placed).
-    for (int i = 0; i < points_.size(); ++i) points_[i]->node_->number_ = -1;
     Vector<Node*> joints;
-    for (int i = 0; i < points_.size(); ++i) {
-        Node* n = points_[i]->node_;
-        if (n->number_ == 0) continue;
-        n->number_ = 0;
-        joints.push_back(n);
+    try {
+        for (int i = 0; i < points_.size(); ++i) points_[i]->meshNode(d, 1, states, 5);
+
+        // Each joint once, in point order (number_ marks a joint already placed).
+        for (int i = 0; i < points_.size(); ++i) points_[i]->node_->number_ = -1;
+        for (int i = 0; i < points_.size(); ++i) {
+            Node* n = points_[i]->node_;
+            if (n->number_ == 0) continue;
+            n->number_ = 0;
+            joints.push_back(n);
+        }
+        for (int i = 0; i < joints.size(); ++i) joints[i]->number_ = -1;
+        nodes_ = joints;
+    } catch (...) {
+        // The joints made so far are in no list of the model yet: each is deleted once, by the first point
+        // that holds it (found by marking them from the last point back).
+        for (int i = points_.size() - 1; i >= 0; --i)
+            if (points_[i]->node_) points_[i]->node_->number_ = i;
+        for (int i = points_.size() - 1; i >= 0; --i) {
+            Node* n = points_[i]->node_;
+            points_[i]->node_ = nullptr;
+            if (n && n->number_ == i) delete n;
+        }
+        nodes_.resize(0);
+        throw;
     }
-    for (int i = 0; i < joints.size(); ++i) joints[i]->number_ = -1;
-    nodes_ = joints;
 
     const long long a = joints.size();
     const long long pairs = a * (a - 1) / 2;

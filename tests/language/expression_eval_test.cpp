@@ -254,6 +254,41 @@ TEST_F(ExpressionEval, ClearKeepsTheBuiltInNamesAndRemoveLastForgetsItsTargets)
     EXPECT_EQ(e.symbolValues_[0], 7.0);
 }
 
+// Names are found by their first entry whatever was appended and taken away before: a name removed is gone,
+// a name defined again has its new value, a second entry of a name leaves the first one found.
+TEST_F(ExpressionEval, NamesFoundAfterRemovalsAndRedefinitions)
+{
+    auto valueOf = [&](const std::string& text) {
+        double value = 0.0;
+        int status = 0;
+        if (e.evaluate(text, value, status, nullptr, nullptr)) return -1.0;
+        if (status != 1) e.forgetLast();
+        return value;
+    };
+    addParameter("a", 1.0, 1);
+    EXPECT_EQ(valueOf("a"), 1.0);
+    e.removeLast();
+    EXPECT_EQ(valueOf("a"), -1.0);
+    EXPECT_EQ(e.findName("a", false), -1);
+    addParameter("a", 2.0, 1);
+    EXPECT_EQ(valueOf("a"), 2.0);
+    const int first = e.findSymbol("a");
+    addParameter("a", 3.0, 1);   // a duplicate the reader is about to refuse
+    EXPECT_EQ(e.findSymbol("a"), first);
+    EXPECT_EQ(valueOf("a"), 2.0);
+    e.removeLast();
+    EXPECT_EQ(valueOf("a"), 2.0);
+    e.clear();
+    EXPECT_EQ(valueOf("a"), -1.0);
+    addParameter("a", 4.0, 1);
+    EXPECT_EQ(valueOf("a"), 4.0);
+    // x1 comes before the functions, the functions before pi and the parameters; a function only as a call.
+    EXPECT_EQ(e.findName("x1", true), 0);
+    EXPECT_EQ(e.findName("sin", true), e.findName("sen", true));
+    EXPECT_EQ(e.findName("sen", false), -1);
+    EXPECT_EQ(e.findName("pi", false), e.predefinedCount_);
+}
+
 TEST_F(ExpressionEval, BuiltInNamesFollowTheVocabularyTables)
 {
     ASSERT_EQ(e.size(), 103);

@@ -196,6 +196,8 @@ TEST_F(InputControl, Errors)
         // the work a text may ask for is bounded
         {"FOR i=1,10000001\nEND", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
         {"FOR i=1,2\n FOR j=1,1e9\n END\nEND", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        // The runs of nested loops count together: each loop alone stays below the cap.
+        {"FOR i=1,9000000\n FOR j=1,9000000\n END\nEND", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
         {"FOR i=1e20,1e20+1e6\nEND", "Error en datos: 'FOR' con valor incremental nulo"},
     };
     for (const Case& c : cases) {

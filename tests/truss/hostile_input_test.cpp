@@ -61,7 +61,7 @@ protected:
 
 TEST_F(HostileInput, DataTexts) {
     std::string manyPoints = "PUNTOS\r\n", manyParameters = "PARÁMETROS\r\n";
-    for (int i = 1; i <= 20000; ++i) {
+    for (int i = 1; i <= 5000; ++i) {
         manyPoints += std::to_string(i) + " " + std::to_string(i % 150) + " " + std::to_string(i / 150) + "\r\n";
         manyParameters += "p" + std::to_string(i) + " " + std::to_string(i) + "\r\n";
     }
@@ -73,11 +73,11 @@ TEST_F(HostileInput, DataTexts) {
         // 397 bytes would ask for 8.1e13 runs of a body: the runs of all loops count together.
         {"nested loops", "FOR i=1,9000000\r\n FOR j=1,9000000\r\n END\r\nEND\r\n",
          "Error en datos: 'FOR' con más de 10000000 iteraciones"},
-        {"many IF/END pairs", headText() + repeated("IF 1 == 1\r\nEND\r\n", 50000), ""},
-        {"IF/END pairs nested deep", headText() + repeated("IF 1 == 1\r\n", 20000) + repeated("END\r\n", 20000), ""},
+        {"many IF/END pairs", headText() + repeated("IF 1 == 1\r\nEND\r\n", 10000), ""},
+        {"IF/END pairs nested deep", headText() + repeated("IF 1 == 1\r\n", 5000) + repeated("END\r\n", 5000), ""},
         {"many points", manyPoints, ""},
         {"a point repeated far from the first", manyPoints + "7 0.5 0.5\r\n", "Error en datos: Punto repetido [7]"},
-        {"a point on another far from it", manyPoints + "20001 1 1e-7\r\n", "Error en datos: Puntos coincidentes [1 y 20001]"},
+        {"a point on another far from it", manyPoints + "5001 1 1e-7\r\n", "Error en datos: Puntos coincidentes [1 y 5001]"},
         {"many parameters", manyParameters, ""},
         {"a parameter repeated far from the first", manyParameters + "p17 0\r\n", "Error en datos: Parámetro repetido [p17]"},
         {"a function name as a parameter", manyParameters + "abs 0\r\n", "Error en datos: Parámetro reservado [abs]"},

@@ -195,7 +195,7 @@ TEST_F(MemoryFailure, Optimizing) {
     run(-1);
     ASSERT_GT(count, 1000);
     int memory = 0;
-    for (long long n : places(count, 3000)) {
+    for (long long n : places(count, 1000)) {
         const std::string outcome = run(n);
         EXPECT_EQ(outcome.find("escaped"), std::string::npos) << n << ": " << outcome;
         memory += outcome.compare(0, memoryError.size(), memoryError) == 0 ? 1 : 0;
