@@ -8,6 +8,7 @@
 #include "gl_support.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
+#include "kelo/elements/Element.h"
 #include "kelo/language/Language.h"
 #include "kelo/model/LineCoupling.h"
 #include "kelo/model/Node.h"
@@ -572,6 +573,171 @@ TEST_F(SceneTest, MalformedOutlineIsAnErrorAfterThePolygon) {
     view.outline = {-1, -1, 1, -1, 1, 1, -1, 1};
     const Capture got = w.capture([&] { view.fillOutline(view.outline, 0); });
     EXPECT_GT(got.polygons(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A view that records the load states its scene layers hand to the per-state operations.
+class StatesView : public kelo::OpenGLFem {
+public:
+    using kelo::OpenGLFem::OpenGLFem;
+    using kelo::OpenGLFem::renderLoadsPoints;
+    using kelo::OpenGLFem::renderSupports;
+    std::vector<std::pair<int, double>> loads;
+    std::vector<int> supports;
+    void renderLoadsPoints(int state, double factor) override { loads.emplace_back(state, factor); }
+    void renderSupports(int state) override { supports.push_back(state); }
+};
+
+TEST_F(SceneTest, StatesTheLayersDraw) {
+    // States: 0 base, 1 and 2 simple, 3 = 2 x state 1 - state 2, 4 = 0.5 x state 3 + state 1, 5 without a row.
+    Model m(3);
+    m.combine({{1, 2.0}, {2, -1.0}});
+    m.combine({{3, 0.5}, {1, 1.0}});
+    m.numStates_ = 6;
+    m.combinations_.resize(3);
+    m.combinationFactors_.resize(3);
+    m.combinations_[2] = kelo::Vector<int>(1, 99);
+    m.combinationFactors_[2] = kelo::Vector<double>(1, 0.0);
+    StatesView view(&m);
+    using Loads = std::vector<std::pair<int, double>>;
+    struct Case {
+        int shown;
+        Loads loads;
+        std::vector<int> supports;
+    } cases[] = {
+        {0, {{0, 1}, {0, 1}}, {0, 0}},                    // the base state twice
+        {2, {{0, 1}, {2, 1}}, {0, 2}},
+        {3, {{0, 1}, {1, 2}, {2, -1}}, {0, 1, 2}},
+        {4, {{0, 1}, {1, 1}, {2, -0.5}, {1, 1}}, {0, 3, 1}},  // nested one level; supports ask the nested state
+        {5, {{0, 1}}, {0}},                               // no row for the shown combination
+        {6, {}, {}},                                      // beyond the states
+    };
+    for (const Case& c : cases) {
+        m.stateShown_ = c.shown;
+        view.loads.clear();
+        view.supports.clear();
+        view.renderLoadsPoints();
+        view.renderSupports();
+        EXPECT_EQ(view.loads, c.loads) << c.shown;
+        EXPECT_EQ(view.supports, c.supports) << c.shown;
+    }
+    // A model with only the base state and combinations draws nothing.
+    Model base(1);
+    base.combine({{0, 1.0}});
+    StatesView only(&base);
+    base.stateShown_ = 1;
+    only.renderLoadsPoints();
+    EXPECT_TRUE(only.loads.empty());
+}
+
+TEST_F(SceneTest, AxesAndLocalAxesOfLines) {
+    Model m(2);
+    viewtest::portalFrame(m);
+    kelo::OpenGLFem view(&m);
+    ViewWindow w(view);
+    ASSERT_TRUE(w.exposed());
+    EXPECT_TRUE(w.capture([&] { view.renderAxes(); }).items.empty());
+    view.drawFlags_ = 2;
+    const Capture got = w.capture([&] { view.renderAxes(); });
+    EXPECT_EQ(got.lines(0, 0, 0), 2 * 3 + 25 + 2);     // X and Y arrows, and the rotation sense of frame models
+    EXPECT_EQ(got.lines(0.5, 0.5, 0.5), 3 * (3 + 3 + 27));  // per bar line: its axis, its normal, its rotation
+    EXPECT_EQ(got.glyphs(), 2);
+}
+
+TEST_F(SceneTest, SelectedElementAndSpringElement) {
+    Model m(2);
+    m.point(0, 0);
+    m.point(4, 0);
+    m.point(0, 2);
+    m.point(3, 2);
+    m.line(0, 1, 2);
+    m.line(2, 3, 13);
+    m.fem(nullptr, false);
+    kelo::OpenGLFem view(&m);
+    ViewWindow w(view);
+    ASSERT_TRUE(w.exposed());
+    int bar = -1, spring = -1;
+    for (int i = 0; i < m.elements_.size(); ++i) (m.elements_[i]->type_ == 13 ? spring : bar) = i;
+    ASSERT_GE(bar, 0);
+    ASSERT_GE(spring, 0);
+    m.elementSelection_[0] = -1;
+    EXPECT_TRUE(w.capture([&] { view.renderSelect(); }).items.empty());
+    m.elementSelection_[0] = bar;
+    EXPECT_EQ(w.capture([&] { view.renderSelect(); }).lines(0, 0, 0), 1);
+    // The picking shape of a spring element is its zigzag.
+    const int teeth = kelo::drawing::springTeeth(3, view.referenceLength());
+    EXPECT_EQ(w.capture([&] { view.renderElement(spring); }).lines(), 4 * teeth - 1);
+    EXPECT_EQ(w.capture([&] { view.renderElement(bar); }).lines(), 2);
+}
+
+TEST_F(SceneTest, DeformedElementsAndTheirZeroMoments) {
+    Model m(2);
+    viewtest::portalFrame(m);
+    m.solve();
+    kelo::OpenGLFem view(&m);
+    ViewWindow w(view);
+    ASSERT_TRUE(w.exposed());
+    Capture got = w.capture([&] { view.renderElements(); });
+    EXPECT_EQ(got.lines(0, 0, 0), m.elements_.size());
+    EXPECT_EQ(got.lines(0.5, 0, 0), 0);
+    view.drawFlags_ = 0x80;
+    got = w.capture([&] { view.renderElements(); });
+    EXPECT_GT(got.lines(0.5, 0, 0), m.elements_.size());  // the deformed bars, sampled along their length
+    EXPECT_GT(got.polygons(), 0);                          // discs where the moment changes sign
+    EXPECT_EQ(got.glyphs(), 0);
+    view.labelFlags_ = 0x20;
+    EXPECT_GT(w.capture([&] { view.renderElements(); }).glyphs(), 0);
+}
+
+TEST_F(SceneTest, MassPointsAndBarePoints) {
+    Model m(1);
+    m.point(0, 0);
+    m.point(2, 0);
+    m.point(1, 1)->type_ = 1;
+    kelo::OpenGLFem view(&m);
+    ViewWindow w(view);
+    ASSERT_TRUE(w.exposed());
+    // Without a mesh every point gets a disc; fans of 25 triangles each.
+    EXPECT_EQ(w.capture([&] { view.renderPoints(); }).polygons(), 3 * 25);
+}
+
+// Hinge circles at the hinged ends of bar lines: on the joint, or 0.01 V along the bar where rigid bars hold
+// the joint.
+TEST_F(SceneTest, HingeCirclesMoveOffJointsHeldRigidly) {
+    struct Case {
+        const char* what;
+        int others;      // rigid lines meeting the hinged end at (4, 0)
+        bool rotation;   // the joint is restrained in rotation
+        double offset;   // of the circle's centre along the bar, in units of V
+    } cases[] = {
+        {"no rigid bar", 0, false, 0},
+        {"one rigid bar", 1, false, 0},
+        {"one rigid bar, rotation fixed", 1, true, 0.01},
+        {"two rigid bars", 2, false, 0.01},
+    };
+    for (const Case& c : cases) {
+        Model m(1);
+        m.point(0, 0);
+        m.point(4, 0);
+        m.point(4, 4);
+        m.point(8, 0);
+        m.line(0, 1, 6);  // rigid at its start, hinged at its end (4, 0)
+        if (c.others >= 1) m.line(1, 2, 3);
+        if (c.others >= 2) m.line(1, 3, 3);
+        if (c.rotation) m.support(1, {false, false, true});
+        kelo::OpenGLFem view(&m);
+        ViewWindow w(view);
+        ASSERT_TRUE(w.exposed());
+        const Capture got = w.capture([&] { view.renderCouplings(); });
+        EXPECT_EQ(got.lines(0, 0, 0), 25) << c.what;
+        float x0, y0, x1, y1, px, py;
+        got.bounds(x0, y0, x1, y1);
+        w.window(4 - c.offset * view.referenceLength(), 0, px, py);
+        EXPECT_NEAR((x0 + x1) / 2, px, 0.05) << c.what;
+    }
 }
 
 }  // namespace
