@@ -41,12 +41,6 @@ double readNumber(const char* text, char** end) {
     return strtod_l(text, end, classic);
 }
 
-bool defined(const Vector<double>& row) {
-    for (int j = 0; j < row.size(); ++j)
-        if (Undefined::is(row[j])) return false;
-    return true;
-}
-
 }  // namespace
 
 bool Property::profile(std::string name, Vector<double>& values) {
@@ -55,8 +49,6 @@ bool Property::profile(std::string name, Vector<double>& values) {
         const char* entry = c.names[i];
         if (name.size() == std::strlen(entry) && std::memcmp(name.data(), entry, name.size()) == 0) {
             const Vector<double>& row = c.properties[i];
-            // A catalogue row whose numbers are not known yet gives nothing rather than a made-up section.
-            if (!defined(row)) return false;
             values.resize(row.size());
             for (int j = 0; j < row.size(); ++j) values[j] = row[j];
             return true;

@@ -24,8 +24,7 @@ public:
     Matrix<double> outline_;          // drawing outline, one (x, y) row per point
 
     // The catalogue, built before first use whatever the link order, read-only afterwards. Row i of each
-    // table describes the same section. A value the catalogue does not hold yet is the undefined marker
-    // (-2147483647.0); such a section is not offered by profile().
+    // table describes the same section.
     static const Vector<const char*>& names_;     // 251 names
     static const Matrix<double>& properties_;     // 251 x 2: area, second moment of area
     static const Matrix<double>& dimensions_;     // 251 x 6: the series' dimensions
