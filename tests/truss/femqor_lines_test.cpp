@@ -102,7 +102,9 @@ TEST_F(FemQorLines, PolynomialLineMeshesJointsAndItsOwnBars) {
         for (int i = 0; i < 5; ++i) {
             ASSERT_NE(dynamic_cast<NodeQor*>(line->nodes_[i]), nullptr) << i;
             expectAt(line->nodes_[i], i, 0.0);
-            if (i > 0 && i < 4) EXPECT_EQ(line->nodes_[i]->coordinateR_, -1.0 + i * 0.5) << i;
+            if (i > 0 && i < 4) {
+                EXPECT_EQ(line->nodes_[i]->coordinateR_, -1.0 + i * 0.5) << i;
+            }
         }
         ASSERT_EQ(line->elementNodes_.rows(), 4);
         for (int s = 0; s < 4; ++s) {
