@@ -98,6 +98,7 @@ TEST(OptimizationPedersen, TwoLoadStatesSizeEachBarForItsLargerForce) {
     ASSERT_EQ(run.model.numStates_, 3);
     ASSERT_EQ(run.model.elements_.size(), 3);   // a (1-4), b (2-4), c (3-4)
     run.optimization->initialize();
+    run.bar(2)->axialForce() = 5.0;   // a force left from an earlier step
     run.optimization->optimizeTopology();
 
     const double sigma = 260.0, rho = 7850.0;
@@ -115,6 +116,7 @@ TEST(OptimizationPedersen, TwoLoadStatesSizeEachBarForItsLargerForce) {
     EXPECT_TRUE(close(a->stresses_[2][1][0], -3.0));
     EXPECT_TRUE(close(b->stresses_[1][1][0], 2.0 * std::sqrt(2.0)));
     EXPECT_EQ(b->stresses_[2][1][0], 0.0);
+    EXPECT_EQ(c->stresses_[1][1][0], 0.0);   // off the basis: no force
     EXPECT_TRUE(close(a->stress(), -2.0 / (3.0 / sigma)));
     EXPECT_TRUE(close(b->stress(), sigma));
     EXPECT_FALSE(run.model.points_[2]->node_->active_);
@@ -231,9 +233,20 @@ TEST(OptimizationPedersen, ProgrammeAndHolder) {
     EXPECT_EQ(lp->matrixColumns_[4], 3);
     EXPECT_NEAR(lp->matrixValues_[4], -3.0 / std::sqrt(10.0), 1e-15);
 
-    // Again on every bar: the same counts and the same holder.
-    for (int i = 0; i < run.model.elements_.size(); ++i) run.bar(i)->active_ = true;
+    // Again on every bar, now with a compression slenderness limit of 50 and none in tension: the same counts
+    // and the same holder; the compression floor is the slenderness area's cost, the tension floor none.
+    for (int i = 0; i < run.model.elements_.size(); ++i) {
+        run.bar(i)->active_ = true;
+        run.bar(i)->values_[2] = 0.0;
+        run.bar(i)->values_[3] = 50.0;
+    }
     for (int i = 0; i < run.model.nodes_.size(); ++i) run.model.nodes_[i]->active_ = true;
     run.optimization->optimizeTopology();
     EXPECT_EQ(run.optimization->simplex_, lp);
+    const double k = run.bar(0)->values_[1];
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(lp->minimumCosts_[0][j], 0.0) << j;
+        const double slender = (lengths[j] / 50.0) * (lengths[j] / 50.0) / k;
+        EXPECT_TRUE(close(lp->minimumCosts_[1][j], slender * lengths[j] * 9000.0)) << j;
+    }
 }
