@@ -12,6 +12,7 @@ class Fem;
 class Line;
 class Node;
 class Point;
+struct SectionPicture;
 template <typename T> class Vector;
 
 // The library's view of a finite-element model: the model pointer, the display switches (drawFlags_ bits:
@@ -158,6 +159,10 @@ public:
     void renderLackAdjustingLine(Line* line, int state, double factor);
     void renderIncrementTemperature(double value, double x, double y, double z, double angle);
     void renderLackAdjusting(double value, double x, double y, double z, double angle);
+
+    // The stresses of one bar section in place of the model: outline, diagrams over its height and width,
+    // values, dimension letters and header lines.
+    void renderSectionPicture(const SectionPicture& picture);
 
     // The label-font scale: textScale_, times textFactor_ while textFactorOn_ is set.
     double textSize() const;

@@ -542,7 +542,6 @@ TEST_F(SceneTest, TessellatedOutlineLeavesTheInnerContourEmpty) {
     ViewWindow w(view);
     ASSERT_TRUE(w.exposed());
     const QImage image = w.frame();
-    viewtest::savePicture(image, "section-tube.png");
     float cx, cy, rx, ry;
     w.window(0, 0, cx, cy);
     w.window(0.8, 0, rx, ry);
