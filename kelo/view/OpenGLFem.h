@@ -164,6 +164,15 @@ public:
     // values, dimension letters and header lines.
     void renderSectionPicture(const SectionPicture& picture);
 
+    // The stiffness matrix in place of the model: a cell for every pair of nodes sharing an element (input
+    // order below the diagonal, the current numbering above it while the model renumbers), and the memory,
+    // operations and time of the dense, band, profile and sparse schemes from their entry counts.
+    void renderStiffnessPicture(const long long counts[6], double secondsPerMultiplication);
+    // Pitch, side and inset of the cells for a node count on a square of the given side.
+    static void stiffnessCells(int nodes, double side, double& pitch, double& cell, double& inset);
+    // Seconds per multiplication on this machine, measured over at least 0.2 s.
+    static double multiplicationSeconds();
+
     // The label-font scale: textScale_, times textFactor_ while textFactorOn_ is set.
     double textSize() const;
 
