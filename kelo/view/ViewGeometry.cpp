@@ -88,4 +88,48 @@ SupportShape supportShape(const Vector<bool>& r, double M) {
     return s;
 }
 
+std::vector<double> envelopeZeros(const std::vector<double>& abscissae, const std::vector<bool>& negligible, double L) {
+    std::vector<double> zeros;
+    bool previous = false;
+    for (std::size_t i = 0; i < abscissae.size() && i < negligible.size(); ++i) {
+        if (negligible[i] != previous) {
+            const double t = abscissae[i] / L;
+            const bool inside = t > 0.01 && t < 0.99;
+            if (inside && (zeros.empty() || t > zeros.back() / L + 0.05) && zeros.size() < 1000) zeros.push_back(abscissae[i]);
+        }
+        previous = negligible[i];
+    }
+    return zeros;
+}
+
+std::vector<double> envelopeSymbols(bool startZero, bool endZero, const std::vector<double>& z, double L) {
+    if (z.empty()) {
+        if (startZero && !endZero) return {2 * L / 3};
+        if (endZero && !startZero) return {L / 3};
+        return {L / 2};
+    }
+    std::vector<double> places;
+    places.push_back(startZero ? z.front() / 2 : z.front() / 3);
+    for (std::size_t k = 0; k + 1 < z.size(); ++k) places.push_back((z[k] + z[k + 1]) / 2);
+    places.push_back(endZero ? (z.back() + L) / 2 : (z.back() + 2 * L) / 3);
+    return places;
+}
+
+bool envelopeExtreme(const std::vector<double>& abscissae, const std::vector<double>& values, double L, bool maximum,
+                     double& value, double& abscissa) {
+    if (values.empty()) return false;
+    value = maximum ? -2147483647.0 : 2147483647.0;
+    abscissa = 0;
+    for (std::size_t i = 0; i < values.size() && i < abscissae.size(); ++i) {
+        const double v = values[i];
+        const bool beyond = maximum ? v > value : v < value;
+        const bool atTheEnd = std::fabs(v - value) < 0.01 && std::fabs(abscissae[i] / L - 1) < 0.01;
+        if (beyond || atTheEnd) {
+            value = v;
+            abscissa = abscissae[i];
+        }
+    }
+    return true;
+}
+
 }  // namespace kelo::drawing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "kelo/core/Vector.h"
 
 // Sizes, counts and placements of the model view that need no drawing context. M is the view size (the
@@ -51,5 +53,18 @@ struct SupportShape {
     bool rollers;
 };
 SupportShape supportShape(const Vector<bool>& restrained, double M);
+
+// Envelope diagrams. The abscissae (along the whole line of length L) where one side of an envelope starts or
+// stops being negligible, from its stations in order: a change counts strictly inside 1 % and 99 % of the line
+// and more than 5 % of the line after the previous one. Before the first station the value counts as not
+// negligible.
+std::vector<double> envelopeZeros(const std::vector<double>& abscissae, const std::vector<bool>& negligible, double L);
+// The abscissae of the sign symbols of one side: one per stretch between its zero points, a third of the way
+// from a non-zero end of the line, else halfway.
+std::vector<double> envelopeSymbols(bool startZero, bool endZero, const std::vector<double>& zeros, double L);
+// The extreme of one side over its stations: the largest (maximum) or smallest value; a value within 0.01 of
+// the kept one also takes its place within 1 % of the line's end. False when there are no stations.
+bool envelopeExtreme(const std::vector<double>& abscissae, const std::vector<double>& values, double L, bool maximum,
+                     double& value, double& abscissa);
 
 }  // namespace kelo::drawing

@@ -533,3 +533,56 @@ TEST(ViewLimits, LargestDisplacementOfTheShownStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// One side of an envelope over a line of length 10, sampled every 0.1.
+TEST(ViewEnvelope, ZeroPointsOfASide) {
+    const double L = 10;
+    std::vector<double> x;
+    for (int i = 0; i <= 100; ++i) x.push_back(i * 0.1);
+    const auto zeros = [&](auto negligibleAt) {
+        std::vector<bool> negligible;
+        for (double v : x) negligible.push_back(negligibleAt(v));
+        return kelo::drawing::envelopeZeros(x, negligible, L);
+    };
+    // Zero over the first fifth: one zero point at 0.2 L; the first station's change lies at the end.
+    std::vector<double> z = zeros([](double v) { return v < 2 - 1e-9; });
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_NEAR(z[0], 2, 1e-9);
+    // A second change 0.03 L later is too close; one 0.06 L later counts.
+    z = zeros([](double v) { return v < 2 - 1e-9 || (v > 2.3 - 1e-9 && v < 5 - 1e-9); });
+    ASSERT_EQ(z.size(), 2u);
+    EXPECT_NEAR(z[1], 5, 1e-9);
+    // Changes within 1 % of either end never count.
+    EXPECT_TRUE(zeros([](double v) { return v > 9.95; }).empty());
+}
+
+TEST(ViewEnvelope, SymbolPlacesAndExtremes) {
+    const double L = 9;
+    struct Case {
+        bool startZero, endZero;
+        std::vector<double> zeros, places;
+    } cases[] = {
+        {false, false, {}, {4.5}},
+        {true, false, {}, {6}},             // a third of the span from the non-zero end
+        {false, true, {}, {3}},
+        {false, false, {3, 6}, {1, 4.5, 8}},
+        {true, true, {3}, {1.5, 6}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kelo::drawing::envelopeSymbols(c.startZero, c.endZero, c.zeros, L), c.places) << c.zeros.size();
+    double value, at;
+    const std::vector<double> x = {0, 4.5, 8.95, 9};
+    ASSERT_TRUE(kelo::drawing::envelopeExtreme(x, {1, 5, 2, 1}, L, true, value, at));
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(at, 4.5);
+    // A nearly equal value close to the line's end takes the place.
+    ASSERT_TRUE(kelo::drawing::envelopeExtreme(x, {1, 5, 2, 4.995}, L, true, value, at));
+    EXPECT_EQ(at, 9);
+    ASSERT_TRUE(kelo::drawing::envelopeExtreme(x, {-1, -5, 0, 0}, L, false, value, at));
+    EXPECT_EQ(value, -5);
+    EXPECT_FALSE(kelo::drawing::envelopeExtreme({}, {}, L, true, value, at));
+}
+
+}  // namespace
