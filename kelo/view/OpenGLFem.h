@@ -87,6 +87,8 @@ public:
     void renderDiagrams();
     void vertexDiagram(int line, int element, int component);
     void renderMono(int kind, double x, double y, double angle, double value);
+    // The abscissae of a line's sign symbols of a component: one per stretch of constant sign.
+    std::vector<double> symbolAbscissae(int line, int component);
     // The stations of one element's diagram curve (what vertexDiagram emits), three coordinates each.
     void diagramStations(int line, int element, int component, std::vector<double>& xyz);
 

@@ -135,6 +135,66 @@ void OpenGLFem::renderMono(int kind, double x, double y, double angle, double va
     glPopMatrix();
 }
 
+std::vector<double> OpenGLFem::symbolAbscissae(int lineIndex, int c) {
+    Line* line = model_->lines_[lineIndex];
+    const int state = model_->stateShown_;
+    const double L = line->lengthR(1), R = model_->maxStress_;
+    const auto negligible = [R](double v) { return v == 0 || std::fabs(v) < 0.001 * R; };
+    const auto valueAt = [state, line](double x, int component) {
+        Vector<double> v(line->elements_[0]->stressComponents_, 0.0);
+        line->stressX(state, x, v);
+        return rows::at(v, component);
+    };
+    Vector<double> zeroValues(1000), zeroPositions(1000);
+    Vector<Element*> zeroElements(1000);
+    line->stressNul(state, c, zeroValues, zeroPositions, zeroElements);
+    std::vector<double> z;
+    for (int j = 0; j < 1000 && zeroElements[j] != nullptr; ++j) z.push_back(zeroPositions[j]);
+    const auto dips = [&](std::initializer_list<double> probes, double s, double e) {
+        for (double p : probes)
+            for (double end : {s, e})
+                if (std::fabs(end) - std::fabs(p) >= 0.001 * R) return true;
+        return false;
+    };
+    std::vector<double> places;
+    const int m = static_cast<int>(z.size());
+    if (m == 0) {
+        const double s = endForce(line, 0, state, 0, c);
+        const double e = endForce(line, line->elements_.size() - 1, state, 1, c);
+        double x = 0.5 * L;
+        if (dips({valueAt(0.4 * L, c), valueAt(0.6 * L, c)}, s, e) && !(negligible(s) && negligible(e)))
+            x = L * (std::fabs(s) + 2 * std::fabs(e)) / (3 * (std::fabs(s) + std::fabs(e)));
+        places.push_back(x);
+    } else {
+        {
+            const double z1 = z[0];
+            const double s = valueAt(1e-12 * z1, c), e = valueAt(0.999999999999 * z1, c);
+            double x = 0.5 * z1;
+            if (dips({valueAt(0.4 * z1, c), valueAt(0.6 * z1, c)}, s, e) && negligible(s) != negligible(e))
+                x = negligible(s) ? 2 * z1 / 3 : z1 / 3;
+            places.push_back(x);
+        }
+        for (int k = 0; k + 1 < m; ++k) {
+            const bool a = negligible(valueAt(1.000000000001 * z[k], c));
+            const bool b = negligible(valueAt(0.999999999999 * z[k + 1], c));
+            if (a && !b)
+                places.push_back((z[k] + 2 * z[k + 1]) / 3);
+            else if (b && !a)
+                places.push_back((2 * z[k] + z[k + 1]) / 3);
+            else
+                places.push_back((z[k] + z[k + 1]) / 2);
+        }
+        const double zm = z[m - 1];
+        const double s = valueAt(zm + 1e-12 * L, c), e = valueAt(0.999999999999 * L, c);
+        double x = (zm + L) / 2;
+        if (dips({valueAt(zm + 0.4 * (L - zm), c), valueAt(zm + 0.6 * (L - zm), c)}, s, e) &&
+            negligible(s) != negligible(e))
+            x = negligible(s) ? (zm + 2 * L) / 3 : (2 * zm + L) / 3;
+        places.push_back(x);
+    }
+    return places;
+}
+
 void OpenGLFem::renderDiagrams() {
     if (model_ == nullptr || (drawFlags_ & 0x1e00) == 0) return;
     if (solid() && !model_->isThereFinite()) return;
@@ -163,8 +223,6 @@ void OpenGLFem::renderDiagrams() {
     };
 
     // Sign symbols, one per stretch of constant sign, halfway between the axis and the curve.
-    Vector<double> zeroValues(1000), zeroPositions(1000);
-    Vector<Element*> zeroElements(1000);
     for (int i = 0; i < model_->lines_.size(); ++i) {
         Line* line = model_->lines_[i];
         if (!takesPart(line)) continue;
@@ -172,51 +230,7 @@ void OpenGLFem::renderDiagrams() {
         for (int c = 0; c < 3; ++c) {
             if (!drawn(line, c)) continue;
             glColor3dv(colours[c]);
-            line->stressNul(state, c, zeroValues, zeroPositions, zeroElements);
-            std::vector<double> z;
-            for (int j = 0; j < 1000 && zeroElements[j] != nullptr; ++j) z.push_back(zeroPositions[j]);
-            const auto dips = [&](std::initializer_list<double> probes, double s, double e) {
-                for (double p : probes)
-                    for (double end : {s, e})
-                        if (std::fabs(end) - std::fabs(p) >= 0.001 * R) return true;
-                return false;
-            };
-            std::vector<double> places;
-            const int m = static_cast<int>(z.size());
-            if (m == 0) {
-                const double s = endForce(line, 0, state, 0, c);
-                const double e = endForce(line, line->elements_.size() - 1, state, 1, c);
-                double x = 0.5 * L;
-                if (dips({valueAt(line, 0.4 * L, c), valueAt(line, 0.6 * L, c)}, s, e) && !(negligible(s) && negligible(e)))
-                    x = L * (std::fabs(s) + 2 * std::fabs(e)) / (3 * (std::fabs(s) + std::fabs(e)));
-                places.push_back(x);
-            } else {
-                {
-                    const double z1 = z[0];
-                    const double s = valueAt(line, 1e-12 * z1, c), e = valueAt(line, 0.999999999999 * z1, c);
-                    double x = 0.5 * z1;
-                    if (dips({valueAt(line, 0.4 * z1, c), valueAt(line, 0.6 * z1, c)}, s, e) && negligible(s) != negligible(e))
-                        x = negligible(s) ? 2 * z1 / 3 : z1 / 3;
-                    places.push_back(x);
-                }
-                for (int k = 0; k + 1 < m; ++k) {
-                    const bool a = negligible(valueAt(line, 1.000000000001 * z[k], c));
-                    const bool b = negligible(valueAt(line, 0.999999999999 * z[k + 1], c));
-                    if (a && !b)
-                        places.push_back((z[k] + 2 * z[k + 1]) / 3);
-                    else if (b && !a)
-                        places.push_back((2 * z[k] + z[k + 1]) / 3);
-                    else
-                        places.push_back((z[k] + z[k + 1]) / 2);
-                }
-                const double zm = z[m - 1];
-                const double s = valueAt(line, zm + 1e-12 * L, c), e = valueAt(line, 0.999999999999 * L, c);
-                double x = (zm + L) / 2;
-                if (dips({valueAt(line, zm + 0.4 * (L - zm), c), valueAt(line, zm + 0.6 * (L - zm), c)}, s, e) &&
-                    negligible(s) != negligible(e))
-                    x = negligible(s) ? (zm + 2 * L) / 3 : (2 * zm + L) / 3;
-                places.push_back(x);
-            }
+            const std::vector<double> places = symbolAbscissae(i, c);
             Vector<double> P;
             for (double x : places) {
                 const double r = 2 * x / L - 1, a = line->normalR(r);

@@ -586,3 +586,35 @@ TEST(ViewEnvelope, SymbolPlacesAndExtremes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewDiagrams, SignSymbolPlaces) {
+    // The cantilever: uniform axial and shear forces at mid-span; the moment, zero at the start and largest at
+    // the end, a third of the span from the end.
+    Cantilever frame;
+    kelo::OpenGLFem view(&frame);
+    EXPECT_EQ(view.symbolAbscissae(0, 0), std::vector<double>{2});
+    EXPECT_EQ(view.symbolAbscissae(0, 1), std::vector<double>{2});
+    const std::vector<double> moment = view.symbolAbscissae(0, 2);
+    ASSERT_EQ(moment.size(), 1u);
+    EXPECT_NEAR(moment[0], 8.0 / 3, 1e-12);
+    // The portal frame's beam: the shear changes sign once; each stretch's symbol stands a third of the way
+    // from its non-zero end.
+    Model m(2);
+    viewtest::portalFrame(m);
+    m.solve();
+    kelo::OpenGLFem portal(&m);
+    kelo::Vector<double> values(4), positions(4);
+    kelo::Vector<kelo::Element*> elements(4);
+    m.lines_[1]->stressNul(1, 1, values, positions, elements);
+    ASSERT_NE(elements[0], nullptr);
+    ASSERT_EQ(elements[1], nullptr);
+    const double z = positions[0], L = 4;
+    const std::vector<double> shear = portal.symbolAbscissae(1, 1);
+    ASSERT_EQ(shear.size(), 2u);
+    EXPECT_NEAR(shear[0], z / 3, 1e-9);
+    EXPECT_NEAR(shear[1], (z + 2 * L) / 3, 1e-9);
+}
+
+}  // namespace
