@@ -36,6 +36,7 @@
 #include <fstream>
 
 #include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
 #include "kelo/view/GLWidget.h"
@@ -43,14 +44,14 @@
 #include "truss/FemQor.h"
 #include "truss/Optimization.h"
 #include "truss/OptimizationCompliance.h"
+#include "ui/Texts.h"
 
 TFormMain* FormMain = nullptr;
 
+using ui::latin1;
+using ui::shown;
+
 namespace {
-
-QString shown(const std::string& text) { return QString::fromLatin1(kelo::Language::translate(text, 0, 0)); }
-
-std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
 
 // A real as typed: the whole text must be a number with '.' as the decimal point.
 double toReal(const std::string& text) {
@@ -143,6 +144,7 @@ TFormMain::TFormMain(QWidget* owner)
       doubleClicked_(false),
       lastX_(0),
       lastY_(0),
+      chooser_(std::make_unique<FileChooser>()),
       glWidget_(nullptr),
       glErrorShown_(false),
       recovering_(false),
@@ -236,6 +238,14 @@ void TFormMain::buildControls() {
     connect(MenuNext, &QAction::triggered, this, [this] { MenuNextClick(); });
     connect(MenuLast, &QAction::triggered, this, [this] { MenuLastClick(); });
     connect(MenuFile, &QMenu::aboutToShow, this, [this] { ExitControlModified(); });
+    connect(MenuProcess, &QMenu::aboutToShow, this, [this] { MenuProcessClick(); });
+    connect(MenuNew, &QAction::triggered, this, [this] { MenuNewClick(); });
+    connect(MenuOpen, &QAction::triggered, this, [this] { MenuOpenClick(); });
+    connect(MenuSaveAs, &QAction::triggered, this, [this] { MenuSaveAsClick(); });
+    connect(MenuSaveScreen, &QAction::triggered, this, [this] { MenuSaveScreenClick(); });
+    connect(MenuSaveResults, &QAction::triggered, this, [this] { MenuSaveResultsClick(); });
+    connect(MenuRecuperateResults, &QAction::triggered, this, [this] { MenuRecuperateResultsClick(); });
+    connect(MenuClear, &QAction::triggered, this, [this] { MenuClearClick(); });
 
     // Upper tool bar.
     ToolBarUp = addToolBar(QStringLiteral("ToolBarUp"));
@@ -284,6 +294,11 @@ void TFormMain::buildControls() {
     auto* languages = new QButtonGroup(this);
     languages->addButton(ToolButtonSpanish);
     languages->addButton(ToolButtonEnglish);
+    connect(ToolButtonNew, &QToolButton::clicked, this, [this] { MenuNewClick(); });
+    connect(ToolButtonOpen, &QToolButton::clicked, this, [this] { MenuOpenClick(); });
+    connect(ToolButtonSaveAs, &QToolButton::clicked, this, [this] { MenuSaveAsClick(); });
+    connect(ToolButtonSaveScreen, &QToolButton::clicked, this, [this] { MenuSaveScreenClick(); });
+    connect(ToolButtonClear, &QToolButton::clicked, this, [this] { MenuClearClick(); });
     connect(ToolButtonOptimize, &QToolButton::clicked, this, [this] { MenuOptimizeClick(); });
     connect(ToolButtonFirst, &QToolButton::clicked, this, [this] { MenuFirstClick(); });
     connect(ToolButtonPrevious, &QToolButton::clicked, this, [this] { MenuPreviousClick(); });
@@ -448,8 +463,11 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::FormShow(const std::string& argument) {
-    // Opening a data file named on the command line belongs to the file commands, which are not here yet.
-    if (!argument.empty()) return;
+    // A data file named on the command line (as the desktop's file association passes it) is opened.
+    if (!argument.empty()) {
+        OpenFile(argument);
+        return;
+    }
     if (ConfirmClearDataResults(true)) ResetData();
 }
 
@@ -822,8 +840,7 @@ std::string TFormMain::DataText() const {
 void TFormMain::GenerateFile(const std::string& fileName) {
     const std::string text = DataText();
     if (!fileName.empty()) {
-        std::ofstream file(fileName.c_str(), std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        kelo::FileWrite::write(fileName, text);
         InvalidateOpenGL();
         return;
     }
@@ -1125,6 +1142,9 @@ void TFormMain::ExitControlModified() {
     EditIterationsExit();
 }
 
+// Values typed but not confirmed take effect before a Process command, as before a file command.
+void TFormMain::MenuProcessClick() { ExitControlModified(); }
+
 // ---- Run control and host hooks ----------------------------------------------------------------------------
 
 bool TFormMain::optimizeIdle() const { return ToolButtonOptimize->toolTip() == shown("Optimizar"); }
@@ -1244,6 +1264,15 @@ void TFormMain::MenuOptimizeClick() {
     }
 }
 
+void TFormMain::MenuClearClick() {
+    if (running_ > 0 || !ConfirmClearDataResults(false)) return;
+    try {
+        ClearData(false);
+    } catch (...) {
+        ReportFailure(std::current_exception(), "Error indeterminado en datos");
+    }
+}
+
 void TFormMain::MenuFirstClick() {
     if (optimization_ != nullptr && running_ == 0) optimization_->goFirst();
 }
@@ -1311,15 +1340,20 @@ void TFormMain::showMessage(kelo::Optimization& optimization, const char* text) 
 // ---- Entry -------------------------------------------------------------------------------------------------
 
 int runProgram(int argc, char** argv) {
-    kelo::GLWidget::setDefaultFormat();
-    QApplication application(argc, argv);
+    // The application object takes its own options out of the arguments; one made already (a test's) is used.
+    std::unique_ptr<QApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        kelo::GLWidget::setDefaultFormat();
+        application = std::make_unique<QApplication>(argc, argv);
+    }
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("QOR"));
     try {
         TFormMain window;
         window.FormCreate();
         window.show();
-        window.FormShow(argc > 1 ? std::string(argv[1]) : std::string());
+        // The first argument is a data file's path, in the system's bytes.
+        window.FormShow(argc > 1 && argv[1] != nullptr ? std::string(argv[1]) : std::string());
         QApplication::exec();
     } catch (const kelo::Error& error) {
         QMessageBox::critical(nullptr, QString(), shown(error.message_));
