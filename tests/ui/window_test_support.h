@@ -33,7 +33,10 @@ inline std::vector<std::string> answering(QMessageBox::StandardButton answer, co
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             texts.push_back(latin1(box->text()));
-            box->button(answer)->click();
+            // A box without that button (an error box has OK alone) is closed with its own.
+            QAbstractButton* button = box->button(answer);
+            if (button == nullptr) button = box->buttons().value(0);
+            if (button != nullptr) button->click();
         }
     });
     timer.start(10);
