@@ -292,6 +292,9 @@ void TFormMain::MenuSaveAsClick() {
         InvalidateOpenGL();
         return;
     }
+    // The file written is now the data of the results: results saved from here on are headed by its text, so
+    // that they can be taken up again once the file is opened.
+    if (fem_ != nullptr) fem_->text_ = DataText();
     setWindowTitle(FileCaption(name));
     dataModified_ = false;
     // The origin stays: the file just written carries it, and so must the next one written from these data.

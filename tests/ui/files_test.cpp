@@ -370,6 +370,23 @@ TEST_F(FileTest, ResultsSavedClearedAndRecovered) {
     }
 }
 
+// Data opened, saved under another name (here in the other language), a run, its results saved: opening the
+// saved file again takes those results back.
+TEST_F(FileTest, ResultsOfDataSavedAsAnotherFileAreRecoveredWithThatFile) {
+    write("bridge.qor", bridgeText);
+    ASSERT_TRUE(choosing(path("bridge.qor"), &TFormMain::MenuOpenClick).empty());
+    ASSERT_TRUE(choosing(path("mine.qor"), &TFormMain::MenuSaveAsClick).empty());
+    ASSERT_NE(read("mine.qor"), bridgeText);
+    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+    const int stored = window_.fem_->iterationsStored_;
+    ASSERT_GT(stored, 1);
+    ASSERT_TRUE(choosing(path("mine.rst"), &TFormMain::MenuSaveResultsClick).empty());
+    EXPECT_TRUE(answering(QMessageBox::No, [&] { window_.MenuNewClick(); }).empty());
+    ASSERT_TRUE(choosing(path("mine.qor"), &TFormMain::MenuOpenClick).empty());
+    EXPECT_TRUE(choosing(path("mine.rst"), &TFormMain::MenuRecuperateResultsClick).empty());
+    EXPECT_EQ(window_.fem_->iterationsStored_, stored);
+}
+
 TEST_F(FileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     threeJoints();
     window_.ClearData(true);
