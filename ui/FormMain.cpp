@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -148,7 +149,9 @@ TFormMain::TFormMain(QWidget* owner)
       glWidget_(nullptr),
       glErrorShown_(false),
       recovering_(false),
-      running_(0) {
+      running_(0),
+      ruleFailures_(0),
+      ruleReporting_(false) {
     FormMain = this;
     buildControls();
 }
@@ -238,6 +241,7 @@ void TFormMain::buildControls() {
     connect(MenuNext, &QAction::triggered, this, [this] { MenuNextClick(); });
     connect(MenuLast, &QAction::triggered, this, [this] { MenuLastClick(); });
     connect(MenuFile, &QMenu::aboutToShow, this, [this] { ExitControlModified(); });
+    menuBar()->installEventFilter(this);
     connect(MenuProcess, &QMenu::aboutToShow, this, [this] { MenuProcessClick(); });
     connect(MenuNew, &QAction::triggered, this, [this] { MenuNewClick(); });
     connect(MenuOpen, &QAction::triggered, this, [this] { MenuOpenClick(); });
@@ -873,11 +877,16 @@ void TFormMain::GenerateFile(const std::string& fileName) {
 
 template <class Rule>
 void TFormMain::guarded(QLineEdit* edit, Rule rule) {
+    // The box of a refused value takes the focus, which ends an edit once more: that brings no new value.
+    if (ruleReporting_) return;
     const std::string typed = latin1(edit->text());
     try {
         rule(latin1(edit->text()));
     } catch (...) {
+        ++ruleFailures_;
+        ruleReporting_ = true;
         MessageError("'" + typed + "' no es un valor válido", 3);
+        ruleReporting_ = false;
     }
 }
 
@@ -961,6 +970,13 @@ void TFormMain::ControlEnter() {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the File or Process menu commits the typed values first; a refused one is shown and the menu
+    // stays closed. (Opened from the keyboard, the menus commit as they show.)
+    if (watched == menuBar() && event->type() == QEvent::MouseButtonPress) {
+        const QAction* action = menuBar()->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if ((action == MenuFile->menuAction() || action == MenuProcess->menuAction()) && !ExitControlModified())
+            return true;
+    }
     if (event->type() == QEvent::FocusIn &&
         (watched == EditLength || watched == EditStress || watched == ComboBoxSymmetry))
         ControlEnter();
@@ -1136,10 +1152,12 @@ void TFormMain::InvalidateOpenGL() {
     glWidget_->update();
 }
 
-void TFormMain::ExitControlModified() {
+bool TFormMain::ExitControlModified() {
+    const int failures = ruleFailures_;
     EditLengthExit();
     EditStressExit();
     EditIterationsExit();
+    return ruleFailures_ == failures;
 }
 
 // Values typed but not confirmed take effect before a Process command, as before a file command.

@@ -135,7 +135,8 @@ public:
     void SaveCursor(const QCursor& cursor);
     void ResumeCursor();
     void InvalidateOpenGL();
-    void ExitControlModified();
+    // The exit rules of the length/height, stress and iteration edits; false when one refused its value.
+    bool ExitControlModified();
 
     // Run control.
     void MenuOptimizeClick();
@@ -202,6 +203,8 @@ public:
     bool glErrorShown_;   // the drawing-context failure of the current view has been reported
     bool recovering_;     // a failed rebuild is restoring the defaults
     int running_;         // depth of the runs and replays executing in handlers further up the stack
+    int ruleFailures_;    // values refused by the exit rules so far
+    bool ruleReporting_;  // an exit rule's refusal is being shown
     QToolBar* ToolBarUp;
     QToolBar* ToolBarDown;
     QMenu* MenuFile;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -529,6 +530,19 @@ TEST_F(FileTest, OpeningTheFileAndProcessMenusCommitsTypedValues) {
         c.menu->popup(window_.mapToGlobal(QPoint(10, 10)));
         EXPECT_TRUE(c.taken(window_)) << c.typed;
         c.menu->hide();
+    }
+    // A value that is no number, met by a click on either menu: one box, and the menu stays closed.
+    for (QMenu* menu : {window_.MenuFile, window_.MenuProcess}) {
+        window_.EditLength->setText(QString());
+        window_.EditLength->setFocus();
+        QMenuBar* bar = window_.menuBar();
+        const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+        const auto boxes = answering(QMessageBox::Ok, [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, title); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], translated("'' no es un valor válido"));
+        EXPECT_FALSE(menu->isVisible());
+        window_.EditLength->setText(QStringLiteral("1.5"));
+        window_.EditLengthExit();
     }
 }
 
