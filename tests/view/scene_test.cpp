@@ -740,3 +740,38 @@ TEST_F(SceneTest, HingeCirclesMoveOffJointsHeldRigidly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A space model: double triangles per restrained translation, longer grey ones per restrained rotation, and
+// point loads along the axes from the outer side.
+TEST_F(SceneTest, SpaceSupportsAndLoads) {
+    Model m(2);
+    for (double x : {0.0, 10.0}) m.point(x, x)->coordinates_ = kelo::Vector<double>(3, x, x, x);
+    m.point(0, 0)->coordinates_ = kelo::Vector<double>(3, 2.0, 5.0, 8.0);
+    kelo::OpenGLFem view(&m);
+    m.stateShown_ = 1;
+    ViewWindow w(view);
+    ASSERT_TRUE(w.exposed());
+    kelo::Vector<double> at(3, 2.0, 5.0, 8.0);
+    Capture got = w.capture([&] { view.renderSupport(nullptr, at, 0, kelo::Vector<bool>(3, true, true, true)); });
+    EXPECT_EQ(got.lines(0, 0, 0), 3 * 2 * 3);
+    got = w.capture([&] {
+        view.renderSupport(nullptr, at, 0, kelo::Vector<bool>(6, true, false, false, true, true, true));
+    });
+    EXPECT_EQ(got.lines(0, 0, 0), 2 * 3);
+    EXPECT_EQ(got.lines(0.7, 0.7, 0.7), 3 * 2 * 3);
+    // A force along X at a point left of the centre ends at it coming from the left; along Z at a point beyond
+    // the centre it starts there.
+    m.load(2, {4, 0, 3}, 1);
+    view.drawFlags_ = 8;
+    got = w.capture([&] { view.renderLoadsPoints(1, 1); });
+    EXPECT_EQ(got.lines(), 2 * 3);
+    float x0, y0, x1, y1, px, py;
+    got.bounds(x0, y0, x1, y1);
+    w.window(2, 5, px, py);
+    EXPECT_NEAR(x1, px, 0.01);  // the Z arrow points at the viewer: it stays on the point
+    EXPECT_NEAR(x0, px - 0.11 * view.referenceLength() * w.scale(), 0.01);
+}
+
+}  // namespace
