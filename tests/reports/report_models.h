@@ -170,6 +170,84 @@ struct Model : kelo::Fem {
     }
 };
 
+// The plane truss of the listings, known by hand. Points 1 (0, 0), 2 (4, 0), 3 (4, 3); bars 1: 1-2,
+// 2: 2-3, 3: 1-3 of area 0.001, E = 2e11, density 7850; point 1 pinned, point 2 on a roller (Y held).
+//   state 1: (2000, 0) at 2, (3000, -4000) at 3:  N = 2000, -6250, 3750
+//   state 2: (-1000, 0) at 2, (-3000, -4000) at 3: N = -1000, -1750, -3750
+//   state 3: state 1 + state 2
+// With EA = 2e8 the elongations N L / EA give the displacements of points 2 and 3.
+struct Truss {
+    Model m;
+    Point *p1, *p2, *p3;
+    explicit Truss(bool withEnvelope = true) {
+        m.material(2e11, 7850.0);
+        p1 = m.point(1, {0, 0});
+        p2 = m.point(2, {4, 0});
+        p3 = m.point(3, {4, 3});
+        auto* bar = m.section("", {0.001});
+        m.line(1, 2, p1, p2, bar);
+        m.line(2, 2, p2, p3, bar);
+        m.line(3, 2, p1, p3, bar);
+        m.fix(p1, {0, 1}, 2);
+        m.fix(p2, {1}, 2);
+        m.load(p2, 1, {2000, 0});
+        m.load(p3, 1, {3000, -4000});
+        m.load(p2, 2, {-1000, 0});
+        m.load(p3, 2, {-3000, -4000});
+        m.combine(3, {{1, 1.0}, {2, 1.0}});
+        if (withEnvelope) m.envelope(4, {1, 2});
+        m.solve();
+    }
+};
+
+// A plane cantilever of 4 m in two elements, fixed at point 1 (0, 0), tip load 1000 down at point 2 (4, 0);
+// point 3 (1, 0) lies inside the line without a node of its own. Section 0.1 x 0.1 (A = 0.01,
+// I = 1e-4 / 12), E = 2e11, density 7850: EI = 5e6 / 3. With P = 1000 and L = 4:
+//   v(x) = -P x^2 (3L - x) / (6 EI), rotation -P x (2L - x) / (2 EI), M(x) = -P (L - x), V = P.
+struct Cantilever {
+    Model m;
+    Point *p1, *p2, *p3;
+    Line* beam;
+    Cantilever() {
+        m.material(2e11, 7850.0);
+        p1 = m.point(1, {0, 0});
+        p2 = m.point(2, {4, 0});
+        p3 = m.point(3, {1, 0});
+        beam = m.line(1, 3, p1, p2, m.section("RECTANGULAR", {0.01, 0.01 * 0.01 / 12.0}), 2);
+        m.fix(p1, {0, 1, 2}, 3);
+        m.load(p2, 1, {0, -1000, 0});
+        m.solve();
+    }
+};
+
+// A beam of 6 m hinged at both ends (type 4) in three elements, pinned at point 1 (0, 0) and carried at
+// point 2 (6, 0) by a pin-jointed strut down to point 5 (6, -2), which is pinned; point 3 (1.5, 0) lies
+// inside the beam without a node. Beam 0.1 x 0.1 (EI = 5e6 / 3), strut of area 0.003 (EA = 6e8).
+//   state 1: uniform load q = -1000 per metre on the beam; state 2: q = +500 (state 1 times -1/2).
+// State 1 by hand: reactions 3000 up at each end, strut force -3000 (it shortens by 1e-5, so the beam
+// turns by -1e-5 / 6 as a whole), V(x) = 3000 - 1000 x, M(x) = 3000 x - 500 x^2 (4500 at x = 3),
+// v(x) = q x (L^3 - 2 L x^2 + x^3) / (24 EI) - 1e-5 x / 6, rotation q (L^3 - 6 L x^2 + 4 x^3) / (24 EI) - 1e-5 / 6.
+struct HingedBeam {
+    Model m;
+    Point *p1, *p2, *p3, *p5;
+    Line *beam, *strut;
+    HingedBeam() {
+        m.material(2e11, 7850.0);
+        p1 = m.point(1, {0, 0});
+        p2 = m.point(2, {6, 0});
+        p3 = m.point(3, {1.5, 0});
+        p5 = m.point(5, {6, -2});
+        beam = m.line(1, 4, p1, p2, m.section("RECTANGULAR", {0.01, 0.01 * 0.01 / 12.0}), 3);
+        strut = m.line(2, 2, p2, p5, m.section("", {0.003}));
+        m.fix(p1, {0, 1}, 3);
+        m.fix(p5, {0, 1}, 2);
+        m.uniform(beam, 1, 0.0, -1000.0);
+        m.uniform(beam, 2, 0.0, 500.0);
+        m.envelope(3, {1, 2});
+        m.solve();
+    }
+};
+
 // The Spanish interface for a test, the vocabulary of the finite-element programs merged; the language
 // set before is restored afterwards.
 struct Spanish {
