@@ -328,3 +328,25 @@ TEST(SystemReport, CouplingCondensesCoupledEquations) {
     EXPECT_DOUBLE_EQ(F[1][2], 30.0);
     EXPECT_EQ(m.numDofs_, 8);  // left with the uncoupled numbering
 }
+
+TEST(SystemReport, AFailingPreparationLeavesResultsAndNumbering) {
+    // A point loaded after the analysis but never meshed makes the preparation fail half-way, after every
+    // node's loads were cleared: the reactions and the numbering are back when the error arrives.
+    Spanish spanish;
+    Truss t;
+    const std::string before = t.m.readResults(-1);
+    const auto numbers = numbering(t.m);
+    t.m.load(t.m.point(9, {9, 9}), 1, {1, 1});
+    std::string text = "earlier";
+    try {
+        t.m.writeSystem(text);
+        ADD_FAILURE() << "no error";
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.kind_, 3);
+    }
+    EXPECT_EQ(text, "earlier");
+    EXPECT_TRUE(same(numbering(t.m), numbers));
+    delete t.m.points_[3];
+    t.m.points_.resize(3);
+    EXPECT_EQ(t.m.readResults(-1), before);
+}
