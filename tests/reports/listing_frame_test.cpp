@@ -121,3 +121,72 @@ TEST(ListingFrame, EnvelopeOfTheHingedBeam) {
                        // the strut: tension in state 2, compression in state 1, two empty value cells between
                        "¦  2¦     2¦     5¦     2" + cell(1500) + none() + none() + "¦     1" + cell(-3000)}}));
 }
+
+namespace {
+
+// Sets the end forces of a line's only element for a state: the axial force n, shear v and moment m as the
+// section forces at the start (and the same along the bar, as an unloaded bar has them at its end).
+void endForces(Line* line, int state, double n, double v = 0.0, double m = 0.0) {
+    kelo::Element* e = line->elements_[0];
+    if (e->stresses_.size() <= state) e->stresses_.resize(state + 1);
+    const int c = e->stressComponents_;
+    e->stresses_[state].resize(2, c, 0.0);
+    e->stresses_[state][0][0] = -n;
+    e->stresses_[state][1][0] = n;
+    if (c == 3) {
+        e->stresses_[state][0][1] = v;
+        e->stresses_[state][1][1] = -v;
+        e->stresses_[state][0][2] = -m;
+        e->stresses_[state][1][2] = m;
+    }
+}
+
+}  // namespace
+
+TEST(ListingFrame, WorkedRowsOfTheEnvelopeListing) {
+    Spanish spanish;
+    {
+        // Pin-jointed lines 7 and 8 from point 3 to point 5; line 7 has its largest axial force 250 in state
+        // 2 and its smallest -56.7 in state 4; line 8 is compressed in every state.
+        Model m;
+        m.material(2e11);
+        auto* p3 = m.point(3, {0, 0});
+        auto* p5 = m.point(5, {1, 0});
+        Line* l7 = m.line(7, 2, p3, p5, m.section("", {0.001}));
+        Line* l8 = m.line(8, 2, p3, p5, m.section("", {0.001}));
+        m.numStates_ = 5;
+        m.mesh(nullptr);
+        m.maxStress_ = 1.0;
+        const double n7[] = {0, 10, 250, -3, -56.7}, n8[] = {0, -1, -2, -3, -56.7};
+        for (int s = 1; s < 5; ++s) {
+            endForces(l7, s, n7[s]);
+            endForces(l8, s, n8[s]);
+        }
+        m.envelope(5, {1, 2, 3, 4});
+        expectLines(m.readResults(5), {R10, "¦estado  5", R10, std::string(56, '-'),
+                                       "¦lín¦punIni¦punFin¦estMáx     ¦axiMáx¦estMín     ¦axiMín",
+                                       std::string(56, '-'),
+                                       "¦  7¦     3¦     5¦     2¦ 2.5000e+02¦     4¦-5.6700e+01",
+                                       "¦  8¦     3¦     5¦      ¦           ¦     4¦-5.6700e+01"});
+    }
+    {
+        // Frame line 12 from point 1 to point 2: at its start the axial force is 30 in state 1 (shear 2.5,
+        // no moment) and no state has a negative one.
+        Model m;
+        m.material(2e11);
+        auto* p1 = m.point(1, {0, 0});
+        auto* p2 = m.point(2, {2, 0});
+        Line* l12 = m.line(12, 3, p1, p2, m.section("", {0.01, 1e-5}));
+        m.numStates_ = 3;
+        m.mesh(nullptr);
+        m.maxStress_ = 1.0;
+        endForces(l12, 1, 30, 2.5, 0);
+        endForces(l12, 2, 10, -1, 0);
+        m.envelope(3, {1, 2});
+        const auto rows = lines(m.readResults(3));
+        ASSERT_GT(rows.size(), 14u);
+        EXPECT_EQ(rows[4], marked("¦lín¦punIni¦punFin¦estMáx  ¦axiIniMáx  ¦      cor  ¦      fle¦estMín  "
+                                  "¦axiIniMín  ¦      cor  ¦      fle"));
+        EXPECT_EQ(rows[14], marked("¦ 12¦     1¦     2¦     1¦ 3.0000e+01¦ 2.5000e+00¦ 0.0000e+00"));
+    }
+}

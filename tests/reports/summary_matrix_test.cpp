@@ -194,3 +194,26 @@ TEST(ElementMatrix, Tolerances) {
     m.writeMatrixLine(line, text);
     EXPECT_EQ(lines(text)[3].substr(0, 12), cell(9e-7));
 }
+
+TEST(Summary, EnglishKeepsTheLayout) {
+    // Labels and headings come out of the vocabulary with the lengths of the Spanish ones; the line report's
+    // title stays Spanish.
+    Spanish spanish;
+    Truss t;
+    std::string es, en, esElement, enElement, enLine;
+    t.m.writeSummary(es);
+    t.m.writeMatrixElement(t.m.elements_[0], esElement);
+    kelo::Language::language_ = 1;
+    t.m.writeSummary(en);
+    t.m.writeMatrixElement(t.m.elements_[0], enElement);
+    t.m.writeMatrixLine(t.m.lines_[0], enLine);
+    for (const auto& [spanishText, englishText] : {std::pair{es, en}, std::pair{esElement, enElement}}) {
+        const auto a = lines(spanishText), b = lines(englishText);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].size(), b[i].size()) << a[i];
+    }
+    EXPECT_EQ(lines(en)[1], marked("¦    design model"));
+    EXPECT_EQ(lines(en)[3], marked("¦points  =¦3"));
+    EXPECT_NE(lines(enElement)[1].find("element line 1"), std::string::npos);
+    EXPECT_EQ(lines(enLine)[1].substr(0, 9), marked("¦línea 1¦"));
+}
