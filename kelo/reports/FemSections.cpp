@@ -44,6 +44,14 @@ int catalogueRow(const char* name) {
     return -1;
 }
 
+// A solid round bar named by its diameter (a name the catalogue lacks, "C" and a number), as the
+// catalogue's lookup takes it.
+bool diameterName(const char* name) {
+    if (name[0] != 'C' || name[1] < '0' || name[1] > '9') return false;
+    Vector<double> values;
+    return Property::profile(name, values);
+}
+
 // The shape and dimensions of the section from its name and the element values A and I.
 Section section(const char* name, double A, double I, bool valuesGiven) {
     Section c;
@@ -55,13 +63,13 @@ Section section(const char* name, double A, double I, bool valuesGiven) {
         c.b = A / c.h;
         return c;
     }
-    if (name[0] == 'C' && name[1] == 'I') {
+    const int row = catalogueRow(name);
+    if ((name[0] == 'C' && name[1] == 'I') || (row < 0 && diameterName(name))) {
         if (!valuesGiven) return c;
         c.shape = Shape::circle;
         c.h = c.b = 2.0 * std::sqrt(A / kPi);
         return c;
     }
-    const int row = catalogueRow(name);
     if (row < 0) return c;
     const Vector<double>& d = Property::dimensions_[row];
     c.h = d[0];

@@ -77,6 +77,7 @@ TEST(SectionStress, SolidSectionsAtMidHeightAndAtTheirFaces) {
         {"CIRCULAR", pi * std::pow(D, 4) / 64.0, 0.5, 4.0 * V / (3.0 * A)},  // circle: 4V / 3A
         {"RECTANGULAR", A * A / 12.0, 0.0, 0.0},                    // no shear flow at a face
         {"CIRCULAR", pi * std::pow(D, 4) / 64.0, 1.0, 0.0},
+        {"C20", pi * std::pow(D, 4) / 64.0, 0.5, 4.0 * V / (3.0 * A)},  // a round bar named by its diameter
     };
     for (const Case& c : cases) {
         Beam beam(c.name, A, c.I);
@@ -91,7 +92,7 @@ TEST(SectionStress, ShapesWithoutShearOrMomentAndSectionsWithoutShape) {
     // Every shape: V = 0 gives no shear and the equivalent stress is |sigma|; M = 0 gives sigma = N/A.
     // A section without a name, or whose name the catalogue lacks, is only an area.
     const char* names[] = {"RECTANGULAR", "CIRCULAR", "IPE200", "HE100B", "UPN80", "T25X25", "C40X2",
-                           "R200X150X8",  "",         "C20",    "MINE",   "IPN100"};
+                           "R200X150X8",  "",         "C20",    "MINE",   "IPN999"};
     for (const char* name : names) {
         const double A = 0.003, I = 2e-5;
         Beam beam(name, A, I);
@@ -102,7 +103,7 @@ TEST(SectionStress, ShapesWithoutShearOrMomentAndSectionsWithoutShape) {
         auto straight = beam.at(1000, 300, 0, 0.1, 0.3);
         near(straight.sigma, 1000 / A, name);
     }
-    for (const char* name : {"", "C20", "MINE", "IPN100"}) {
+    for (const char* name : {"", "MINE", "IPN999", "C0"}) {
         Beam beam(name, 0.003, 2e-5);
         auto r = beam.at(1000, 300, 700, 0.0, 0.0);
         near(r.sigma, 1000 / 0.003, name);

@@ -113,7 +113,9 @@ TEST(ElementMatrix, WorkedLayoutOfAPinJointedBar) {
 
     // A matrix already there is used as it is; released (as the assembly releases continuum elements'),
     // it is computed again and the loads are not counted twice.
-    bar->stiffness_.resize(0);
+    delete[] bar->stiffness_.data_;
+    bar->stiffness_.data_ = nullptr;
+    bar->stiffness_.n_ = bar->stiffness_.count_ = bar->stiffness_.capacity_ = bar->stiffness_.cursor_ = 0;
     m.writeMatrixElement(bar, text);
     expectLines(text, expected);
 
