@@ -443,8 +443,10 @@ void Fem::exportAnsys(const char* fileName) {
 
     // Load steps.
     const States states(*this);
-    // Imposed values as the analysis assembled them; a model not analysed yet holds them in its
-    // displacement tables, base state and state apart.
+    // The imposed values of a load step. An analysis leaves each simple state's values assembled (the
+    // base state's added) and its displacement tables holding results, and a combination's displacements
+    // combined; before an analysis the displacement tables hold the imposed values, base state and state
+    // apart. Only an analysis sets the largest displacement.
     const bool analysed = maxDisplacement_ > 0.0;
     const int S = numStates_;
     // The freedoms of a structural node by component: translations, then the rotations that frame bars

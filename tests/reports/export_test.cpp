@@ -10,6 +10,7 @@
 #include "kelo/elements/ElementFiniteElasticitySolid.h"
 #include "kelo/elements/ElementMatrixMass.h"
 #include "kelo/elements/ElementMatrixSpring.h"
+#include "kelo/model/LineCoupling.h"
 #include "report_models.h"
 
 // The batch file of the ANSYS command language: whole files of solved models line by line, element kinds
@@ -391,4 +392,37 @@ TEST(Export, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(readFile(name), "old bytes");
     const std::string nowhere = dir.file("missing/truss.inp");
     EXPECT_THROW(t.m.exportAnsys(nowhere.c_str()), kelo::Error);
+}
+
+TEST(Export, CoupledSets) {
+    // Points 2, 3 and 4 sit at the ends of three bars from point 1. One coupling line couples 2 and 3 in X
+    // and Y, another 3 and 4 in X: the two X sets share point 3 and become one set of three nodes, so that
+    // no freedom lands in two sets. A coupling of one point couples nothing.
+    Spanish spanish;
+    Model m;
+    m.material(2e11);
+    auto* p1 = m.point(1, {0, 0});
+    auto* p2 = m.point(2, {1, 0});
+    auto* p3 = m.point(3, {0, 1});
+    auto* p4 = m.point(4, {1, 1});
+    auto* bar = m.section("", {0.001});
+    for (Point* p : {p2, p3, p4}) m.line(p->id_, 2, p1, p, bar);
+    const auto couple = [&m](std::vector<Point*> points, std::vector<int> codes) {
+        auto* c = new kelo::LineCoupling();
+        for (Point* p : points) c->points_.push_back(p);
+        for (int code : codes) c->couplings_.push_back(code);
+        m.couplings_.push_back(c);
+    };
+    couple({p2, p3}, {0, 1});
+    couple({p3, p4}, {0});
+    couple({p4}, {1});
+    m.fix(p1, {0, 1}, 2);
+    m.load(p4, 1, {1, 1});
+    m.checkData();
+    m.fem(nullptr, false);
+    const auto lines = exported(m);
+    EXPECT_EQ(slice(lines, "NSEL,NONE", "D,"),
+              (std::vector<std::string>{"NSEL,NONE", "NSEL,A,NODE,,2", "NSEL,A,NODE,,3", "NSEL,A,NODE,,4",
+                                        "CP,NEXT,UX,ALL", "NSEL,ALL", "NSEL,NONE", "NSEL,A,NODE,,2",
+                                        "NSEL,A,NODE,,3", "CP,NEXT,UY,ALL", "NSEL,ALL", "D,1,UX,0"}));
 }

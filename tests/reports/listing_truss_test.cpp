@@ -86,6 +86,15 @@ TEST(ListingTruss, Selection) {
     expectLines(t.m.readResults(3), state(3, state3));  // a combination, listed like any state
     expectLines(t.m.readResults(4), envelope());
     for (int nothing : {0, 5, 6, 100}) EXPECT_EQ(t.m.readResults(nothing), "") << nothing;
+
+    // With the deformations shown the bars list their elongations N L / EA instead of their forces.
+    t.m.showStrains_ = true;
+    const auto rows = lines(t.m.readResults(1));
+    ASSERT_EQ(rows.size(), 19u);
+    EXPECT_EQ(rows[10], marked("¦lín¦punIni¦punFin     ¦defAxi"));
+    EXPECT_EQ(rows[12], marked("¦  1¦     1¦     2") + cell(4e-5));
+    EXPECT_EQ(rows[13], marked("¦  2¦     2¦     3") + cell(-9.375e-5));
+    EXPECT_EQ(rows[14], marked("¦  3¦     1¦     3") + cell(9.375e-5));
 }
 
 TEST(ListingTruss, WidePrecisionAndTranslationKeepTheColumns) {
