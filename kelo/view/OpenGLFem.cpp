@@ -127,6 +127,19 @@ void OpenGLFem::render(bool picking) {
     if (model_ == nullptr) return;
     if (!picking) {
         if (calculateLimits()) return;
+        if (model_->showStiffness_ || model_->showSection_) {
+            if (model_->showStiffness_) {
+                renderStiffness();
+                textFactorOn_ = false;
+            } else {
+                textFactorOn_ = false;
+                renderSection();
+            }
+            renderTitle(true);
+            renderLogotype();
+            textFactorOn_ = true;
+            return;
+        }
         renderSelect();
         renderAxes();
         renderCouplings();

@@ -87,6 +87,12 @@ public:
     void renderDiagrams();
     void vertexDiagram(int line, int element, int component);
     void renderMono(int kind, double x, double y, double angle, double value);
+    // The envelope of the shown envelope state: for each component the maximum and the minimum curve as one
+    // outline, sign symbols on each side and the values at the ends and extremes.
+    void renderEnvelopes();
+    // Vertices of one element's envelope curve (side: true the maximum); mode 0 every station, -1 the first
+    // only, any other the last only.
+    void vertexEnvelope(int line, int element, int component, bool maximum, int mode);
     // The abscissae of a line's sign symbols of a component: one per stretch of constant sign.
     std::vector<double> symbolAbscissae(int line, int component);
     // The stations of one element's diagram curve (what vertexDiagram emits), three coordinates each.
@@ -162,10 +168,15 @@ public:
     void renderIncrementTemperature(double value, double x, double y, double z, double angle);
     void renderLackAdjusting(double value, double x, double y, double z, double angle);
 
-    // The stresses of one bar section in place of the model: outline, diagrams over its height and width,
-    // values, dimension letters and header lines.
+    // The most unfavourable bar section of the shown state in place of the model: outline, stresses over its
+    // height and width, values, dimension letters and header lines.
+    void renderSection();
+    // The section renderSection shows and its sampled stresses; false when no bar line has a section to show.
+    bool sectionPicture(SectionPicture& picture);
     void renderSectionPicture(const SectionPicture& picture);
 
+    // The stiffness-matrix picture of the model, renumbering it first when both orders store the same profile.
+    void renderStiffness();
     // The stiffness matrix in place of the model: a cell for every pair of nodes sharing an element (input
     // order below the diagonal, the current numbering above it while the model renumbers), and the memory,
     // operations and time of the dense, band, profile and sparse schemes from their entry counts.
@@ -200,6 +211,9 @@ private:
     void renderPunctualLoadLine(Line* line, int state, int slot, double factor, bool local);
     void renderSupportSymbol(const Vector<bool>& restrained);
     void renderDiagramLabels(int line, int component, const std::vector<std::pair<double, double>>& labels);
+    // One side's value of a component at a section of a line (element -1: at the line abscissa given in
+    // abscissa), the state it comes from (0: none beats zero) and its abscissa along the line.
+    double envelopeValue(int line, int element, double x, int component, bool maximum, int& state, double& abscissa);
     void renderHinge(double x, double y, double z, double radius);
     static int tessellationError_;
 };

@@ -202,6 +202,7 @@ void OpenGLFem::renderDiagrams() {
     sceneTransform();
     const int state = model_->stateShown_;
     if (state >= model_->numStates_) {
+        renderEnvelopes();
         glPopMatrix();
         return;
     }
@@ -301,6 +302,162 @@ void OpenGLFem::renderDiagrams() {
         }
     }
     glPopMatrix();
+}
+
+double OpenGLFem::envelopeValue(int lineIndex, int element, double x, int component, bool maximum, int& state,
+                                double& abscissa) {
+    Vector<double> forces(3, 0.0);
+    model_->stressEnvelope(model_->stateShown_, component, model_->lines_[lineIndex], element, x, maximum, state, abscissa,
+                           forces);
+    return rows::at(forces, component);
+}
+
+void OpenGLFem::vertexEnvelope(int lineIndex, int element, int component, bool maximum, int mode) {
+    Line* line = model_->lines_[lineIndex];
+    ElementMatrixBar* bar = barOf(line, element);
+    if (bar->stressComponents_ <= 0) return;
+    const int n = line->elementType_ == 2 ? 1 : drawing::barStations(bar->length_, referenceLength());
+    const bool last = element == line->elements_.size() - 1 ||
+                      model_->isTherePunctualLoad(lineIndex, element, model_->stateShown_) ||
+                      model_->isThereUnionRigid(lineIndex, element);
+    const Vector<double>& a = bar->nodes_[0]->coordinates_;
+    const Vector<double>& b = bar->nodes_[1]->coordinates_;
+    const double dx = (rows::at(b, 0) - rows::at(a, 0)) / bar->length_, dy = (rows::at(b, 1) - rows::at(a, 1)) / bar->length_;
+    const double s = diagramScales_[component] * (component == 2 ? -1 : 1);
+    const int from = mode == 0 || mode == -1 ? 0 : n, to = mode == -1 ? 0 : n;
+    Vector<double> P;
+    for (int i = from; i <= to; ++i) {
+        if (i == n && !last) break;
+        const double x = i * bar->length_ / n;
+        bar->coordinatesX(x, P);
+        int state;
+        double abscissa = 0;
+        const double value = s * envelopeValue(lineIndex, element, x, component, maximum, state, abscissa);
+        if (solid())
+            glVertex3d(P[0] - value * dy, P[1] + value * dx, P[2]);
+        else
+            glVertex2d(P[0] - value * dy, rows::at(P, 1) + value * dx);
+    }
+}
+
+void OpenGLFem::renderEnvelopes() {
+    const double R = model_->maxStress_, M = referenceLength();
+    const auto negligible = [R](double v) { return v == 0 || std::fabs(v) < 0.001 * R; };
+    // The lines and components as the plain diagrams take them; an envelope's lines hold every state it
+    // covers.
+    const auto takesPart = [this](Line* line) {
+        return line->elementType_ >= 2 && line->elementType_ <= 12 && (!model_->lineSelection_ || line->selected_) &&
+               line->elements_.size() > 0 && dynamic_cast<ElementMatrixBar*>(line->elements_[0]) != nullptr;
+    };
+    const auto drawn = [this](Line* line, int c) {
+        return (drawFlags_ & componentBits[c]) != 0 && diagramScales_[c] > 0 &&
+               (c == 0 || (line->elementType_ >= 3 && line->elementType_ <= 12)) &&
+               c < line->elements_[0]->stressComponents_;
+    };
+    for (int i = 0; i < model_->lines_.size(); ++i) {
+        Line* line = model_->lines_[i];
+        if (!takesPart(line)) continue;
+        const double L = line->lengthR(1);
+        const int count = line->elements_.size();
+        const int components = std::min(line->elements_[0]->stressComponents_, 3);
+        // Every element's stations of one side: abscissae along the line, values and the states they come from.
+        const auto stations = [&](int c, bool maximum, bool coarse, std::vector<double>& x, std::vector<double>& v,
+                                  std::vector<int>& states) {
+            x.clear(), v.clear(), states.clear();
+            for (int e = 0; e < count; ++e) {
+                ElementMatrixBar* bar = barOf(line, e);
+                const int n = coarse ? drawing::roundClamped(100 * bar->length_ / M, 1, 100)
+                                     : (line->elementType_ == 2 ? 1 : drawing::barStations(bar->length_, M));
+                for (int k = 0; k <= n; ++k) {
+                    int state;
+                    double abscissa = 0;
+                    v.push_back(envelopeValue(i, e, k * bar->length_ / n, c, maximum, state, abscissa));
+                    x.push_back(abscissa);
+                    states.push_back(state);
+                }
+            }
+        };
+        std::vector<double> zeros[3][2];
+        std::vector<double> x, v;
+        std::vector<int> states;
+        for (int c = 0; c < components; ++c)
+            for (int side = 0; side < 2; ++side) {
+                stations(c, side == 0, false, x, v, states);
+                std::vector<bool> small;
+                for (double value : v) small.push_back(negligible(value));
+                zeros[c][side] = drawing::envelopeZeros(x, small, L);
+            }
+        // Sign symbols, maximum side first, placed as on the plain diagrams.
+        for (int c = 0; c < components; ++c) {
+            if (!drawn(line, c)) continue;
+            glColor3dv(colours[c]);
+            for (int side = 0; side < 2; ++side) {
+                const bool maximum = side == 0;
+                int state;
+                double abscissa = 0;
+                const double s = envelopeValue(i, 0, 0, c, maximum, state, abscissa);
+                const double e = envelopeValue(i, count - 1, barOf(line, count - 1)->length_, c, maximum, state, abscissa);
+                Vector<double> P;
+                for (double place : drawing::envelopeSymbols(negligible(s), negligible(e), zeros[c][side], L)) {
+                    abscissa = place;
+                    const double value = envelopeValue(i, -1, 0, c, maximum, state, abscissa);
+                    if (negligible(value)) continue;
+                    const double r = 2 * place / L - 1, a = line->normalR(r), d = value * diagramScales_[c];
+                    line->coordinatesR(r, P);
+                    double sign = line->normalLeft_ ? 1 : -1;
+                    if (c == 2) sign = -sign;
+                    const double px = P[0] + sign * 0.5 * d * std::cos(a), py = rows::at(P, 1) + sign * 0.5 * d * std::sin(a);
+                    if (c == 2)
+                        renderMono(2, px, py, a, line->normalLeft_ ? value : -value);
+                    else
+                        renderMono(c, px, py, a, value);
+                }
+            }
+        }
+        // The outline: the minimum's first station, the maximum along the line; the minimum along the line,
+        // the maximum's last station.
+        for (int c = 0; c < 3; ++c) {
+            if (!drawn(line, c)) continue;
+            glColor3dv(colours[c]);
+            glBegin(GL_LINE_STRIP);
+            vertexEnvelope(i, 0, c, false, -1);
+            for (int e = 0; e < count; ++e) vertexEnvelope(i, e, c, true, 0);
+            glEnd();
+            glBegin(GL_LINE_STRIP);
+            for (int e = 0; e < count; ++e) vertexEnvelope(i, e, c, false, 0);
+            vertexEnvelope(i, count - 1, c, true, 1);
+            glEnd();
+        }
+        if ((labelFlags_ & 0x60) == 0) continue;
+        for (int c = 0; c < 3; ++c) {
+            if (!drawn(line, c)) continue;
+            std::vector<std::pair<double, double>> labels;
+            const auto listed = [&](double value, int state, double r) {
+                if (state > 0 && !negligible(value)) labels.emplace_back(value, r);
+            };
+            for (int side = 0; side < 2; ++side) {
+                const bool maximum = side == 0;
+                int state;
+                double abscissa = 0;
+                if (line->elementType_ == 2) {
+                    const double value = envelopeValue(i, 0, 0, c, maximum, state, abscissa);
+                    listed(value, state, 0);
+                    continue;
+                }
+                double value = envelopeValue(i, 0, 0, c, maximum, state, abscissa);
+                listed(value, state, -1);
+                value = envelopeValue(i, count - 1, barOf(line, count - 1)->length_, c, maximum, state, abscissa);
+                listed(value, state, 1);
+            }
+            if (line->elementType_ != 2)
+                for (int side = 0; side < 2; ++side) {
+                    stations(c, side == 0, true, x, v, states);
+                    const int k = drawing::envelopeExtreme(x, v, L, side == 0);
+                    if (k >= 0) listed(v[k], states[k], 2 * x[k] / L - 1);
+                }
+            renderDiagramLabels(i, c, labels);
+        }
+    }
 }
 
 void OpenGLFem::renderDiagramLabels(int lineIndex, int c, const std::vector<std::pair<double, double>>& labels) {

@@ -10,6 +10,8 @@
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Str.h"
 #include "kelo/language/Language.h"
+#include "kelo/model/Line.h"
+#include "kelo/model/Property.h"
 #include "kelo/view/OpenGLFem.h"
 #include "kelo/view/SectionPicture.h"
 
@@ -21,6 +23,60 @@ constexpr double big = 2147483647.0;
 std::string number(double v, int precision) { return Str::format(v, precision, 0, 0, 0); }
 std::string millimetres(double metres) { return number(metres * 1000, 0); }
 }  // namespace
+
+bool OpenGLFem::sectionPicture(SectionPicture& s) {
+    s = SectionPicture();
+    int index;
+    double worst;
+    model_->sectionUnfavorable(model_->stateShown_, index, s.x, s.N, s.V, s.M, worst);
+    if (index < 0) return false;
+    Line* line = model_->lines_[index];
+    // A bar line without a section property has no section to show.
+    if (line->properties_.size() == 0 || line->properties_[0] == nullptr) return false;
+    const Property* property = line->properties_[0];
+    s.line = index;
+    s.lineId = line->id_;
+    s.elementType = line->elementType_;
+    s.name = property->name_;
+    for (int i = 0; i < Property::names_.size() && !s.catalogued; ++i)
+        if (s.name == Property::names_[i]) {
+            s.catalogued = true;
+            for (int k = 0; k < 6; ++k) s.dimensions[k] = Property::dimensions_[i][k];
+        }
+    const SectionKind kind = section::kind(s.name, s.catalogued);
+    const double web = section::webFraction(kind, s.name, s.dimensions);
+    double tau, tauFlange;
+    model_->tensionSection(line, s.x, s.N, s.V, s.M, 0, web, s.sigmaBottom, tau, tauFlange, s.vonMisesBottom);
+    model_->tensionSection(line, s.x, s.N, s.V, s.M, 1, web, s.sigmaTop, tau, tauFlange, s.vonMisesTop);
+    Vector<double> values;
+    line->propertiesX(s.x, values);
+    s.area = values.size() > 0 ? values[0] : 0;
+    s.inertia = values.size() > 1 ? values[1] : 0;
+    for (int i = 0; i < property->outline_.rows(); ++i) {
+        s.outline.push_back(property->outline_[i][0]);
+        s.outline.push_back(property->outline_[i][1]);
+    }
+    s.split = section::twoContours(kind) ? property->outline_.rows() / 2 : 0;
+    section::samplingPositions(kind, s.name, s.dimensions, s.heights, s.widths);
+    double sigma, vonMises;
+    for (double eta : s.heights) {
+        model_->tensionSection(line, s.x, s.N, s.V, s.M, eta, 0, sigma, tau, tauFlange, vonMises);
+        s.sigma.push_back(sigma);
+        s.tau.push_back(tau);
+        model_->tensionSection(line, s.x, s.N, s.V, s.M, eta, web, sigma, tau, tauFlange, vonMises);
+        s.vonMises.push_back(vonMises);
+    }
+    for (double xi : s.widths) {
+        model_->tensionSection(line, s.x, s.N, s.V, s.M, 0, xi, sigma, tau, tauFlange, vonMises);
+        s.tauFlange.push_back(tauFlange);
+    }
+    return true;
+}
+
+void OpenGLFem::renderSection() {
+    SectionPicture picture;
+    if (sectionPicture(picture)) renderSectionPicture(picture);
+}
 
 void OpenGLFem::renderSectionPicture(const SectionPicture& s) {
     if (s.line < 0 || model_ == nullptr) return;
@@ -97,7 +153,7 @@ void OpenGLFem::renderSectionPicture(const SectionPicture& s) {
     }
 
     // The outline, its loops in black and its inside in grey.
-    const int split = section::twoContours(kind) ? n / 2 : 0;
+    const int split = s.split > 0 && s.split < n ? s.split : (section::twoContours(kind) ? n / 2 : 0);
     std::vector<double> drawn(2 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         drawn[2 * i] = X(s.outline[2 * i]);

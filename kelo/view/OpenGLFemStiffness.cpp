@@ -46,6 +46,17 @@ double OpenGLFem::multiplicationSeconds() {
     return clock.total() / 1e6 / passes;
 }
 
+void OpenGLFem::renderStiffness() {
+    long long c[6];
+    model_->stiffnessMatrix(c[0], c[1], c[2], c[3], c[4], c[5]);
+    // Equal profiles in both orders: the model is renumbered so that the picture compares the two.
+    if (model_->renumber_ && c[3] == c[4]) {
+        model_->numberDofs(nullptr, true);
+        model_->stiffnessMatrix(c[0], c[1], c[2], c[3], c[4], c[5]);
+    }
+    renderStiffnessPicture(c, multiplicationSeconds());
+}
+
 void OpenGLFem::renderStiffnessPicture(const long long counts[6], double secondsPerMultiplication) {
     const int N = model_->nodes_.size();
     if (N == 0) return;

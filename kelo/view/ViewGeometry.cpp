@@ -115,21 +115,19 @@ std::vector<double> envelopeSymbols(bool startZero, bool endZero, const std::vec
     return places;
 }
 
-bool envelopeExtreme(const std::vector<double>& abscissae, const std::vector<double>& values, double L, bool maximum,
-                     double& value, double& abscissa) {
-    if (values.empty()) return false;
-    value = maximum ? -2147483647.0 : 2147483647.0;
-    abscissa = 0;
+int envelopeExtreme(const std::vector<double>& abscissae, const std::vector<double>& values, double L, bool maximum) {
+    int kept = -1;
+    double value = maximum ? -2147483647.0 : 2147483647.0;
     for (std::size_t i = 0; i < values.size() && i < abscissae.size(); ++i) {
         const double v = values[i];
         const bool beyond = maximum ? v > value : v < value;
         const bool atTheEnd = std::fabs(v - value) < 0.01 && std::fabs(abscissae[i] / L - 1) < 0.01;
         if (beyond || atTheEnd) {
             value = v;
-            abscissa = abscissae[i];
+            kept = static_cast<int>(i);
         }
     }
-    return true;
+    return kept;
 }
 
 }  // namespace kelo::drawing

@@ -62,9 +62,8 @@ std::vector<double> envelopeZeros(const std::vector<double>& abscissae, const st
 // The abscissae of the sign symbols of one side: one per stretch between its zero points, a third of the way
 // from a non-zero end of the line, else halfway.
 std::vector<double> envelopeSymbols(bool startZero, bool endZero, const std::vector<double>& zeros, double L);
-// The extreme of one side over its stations: the largest (maximum) or smallest value; a value within 0.01 of
-// the kept one also takes its place within 1 % of the line's end. False when there are no stations.
-bool envelopeExtreme(const std::vector<double>& abscissae, const std::vector<double>& values, double L, bool maximum,
-                     double& value, double& abscissa);
+// The station of one side's extreme: the largest (maximum) or smallest value; a value within 0.01 of the kept
+// one also takes its place within 1 % of the line's end. -1 when there are no stations.
+int envelopeExtreme(const std::vector<double>& abscissae, const std::vector<double>& values, double L, bool maximum);
 
 }  // namespace kelo::drawing

@@ -572,17 +572,12 @@ TEST(ViewEnvelope, SymbolPlacesAndExtremes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(kelo::drawing::envelopeSymbols(c.startZero, c.endZero, c.zeros, L), c.places) << c.zeros.size();
-    double value, at;
     const std::vector<double> x = {0, 4.5, 8.95, 9};
-    ASSERT_TRUE(kelo::drawing::envelopeExtreme(x, {1, 5, 2, 1}, L, true, value, at));
-    EXPECT_EQ(value, 5);
-    EXPECT_EQ(at, 4.5);
+    EXPECT_EQ(kelo::drawing::envelopeExtreme(x, {1, 5, 2, 1}, L, true), 1);
     // A nearly equal value close to the line's end takes the place.
-    ASSERT_TRUE(kelo::drawing::envelopeExtreme(x, {1, 5, 2, 4.995}, L, true, value, at));
-    EXPECT_EQ(at, 9);
-    ASSERT_TRUE(kelo::drawing::envelopeExtreme(x, {-1, -5, 0, 0}, L, false, value, at));
-    EXPECT_EQ(value, -5);
-    EXPECT_FALSE(kelo::drawing::envelopeExtreme({}, {}, L, true, value, at));
+    EXPECT_EQ(kelo::drawing::envelopeExtreme(x, {1, 5, 2, 4.995}, L, true), 3);
+    EXPECT_EQ(kelo::drawing::envelopeExtreme(x, {-1, -5, 0, 0}, L, false), 1);
+    EXPECT_EQ(kelo::drawing::envelopeExtreme({}, {}, L, true), -1);
 }
 
 }  // namespace

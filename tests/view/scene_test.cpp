@@ -775,3 +775,72 @@ TEST_F(SceneTest, SpaceSupportsAndLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A truss of three links under two downward loads at its top: the bottom bar pulls and the others push in
+// both states. The envelope of the two states shows each bar on one side only.
+TEST_F(SceneTest, EnvelopeOfStatesOfOneSign) {
+    Model m(3);
+    m.point(0, 0);
+    m.point(4, 0);
+    m.point(2, 2);
+    m.line(0, 1, 2);
+    m.line(0, 2, 2);
+    m.line(1, 2, 2);
+    m.support(0, {true, true});
+    m.support(1, {false, true});
+    m.load(2, {0, -10e3}, 1);
+    m.load(2, {2e3, -4e3}, 2);
+    m.solve();
+    m.envelopes_.resize(1);
+    m.envelopes_[0] = kelo::Vector<int>(3, 3, 1, 2);
+    m.stateShown_ = 3;
+    kelo::OpenGLFem view(&m);
+    view.drawFlags_ = 0x200;
+    ViewWindow w(view);
+    ASSERT_TRUE(w.exposed());
+    Capture got = w.capture([&] { view.renderDiagrams(); });
+    // Per bar: two strips of one segment each side (a link's curve is straight), one closing vertex at each
+    // end, and one sign symbol (a rectangle and two arrows of three segments).
+    EXPECT_EQ(got.lines(1, 0, 1), 3 * ((1 + 1) + (1 + 1)) + 3 * (4 + 2 * 3));
+    EXPECT_EQ(got.glyphs(), 0);
+    // One label per bar, at its middle: the side that is not zero.
+    view.labelFlags_ = 0x20;
+    got = w.capture([&] { view.renderDiagrams(); });
+    int expected = 0;
+    for (int l = 0; l < 3; ++l) {
+        double largest = 0;
+        for (int s : {1, 2}) {
+            const double n = -m.lines_[l]->elements_[0]->stresses_[s][0][0];
+            if (std::fabs(n) > std::fabs(largest)) largest = n;
+        }
+        expected += static_cast<int>(kelo::Str::format(std::fabs(largest), 3, 0, 0, 0).size());
+    }
+    EXPECT_EQ(got.glyphs(), expected);
+}
+
+TEST_F(SceneTest, EnvelopeOfAFrame) {
+    // The portal frame with its horizontal load in state 1 and its beam load in state 2.
+    Model m(3);
+    viewtest::portalFrame(m);
+    m.distributed(m.lines_[1], false, {{0}, {0}}, 1);
+    m.distributed(m.lines_[1], false, {{0}, {-5e3}}, 2);
+    m.solve();
+    m.envelopes_.resize(1);
+    m.envelopes_[0] = kelo::Vector<int>(3, 3, 1, 2);
+    m.stateShown_ = 3;
+    kelo::OpenGLFem view(&m);
+    view.drawFlags_ = 0x1000;
+    ViewWindow w(view, 800, 600);
+    ASSERT_TRUE(w.exposed());
+    const Capture got = w.capture([&] { view.renderDiagrams(); });
+    EXPECT_GT(got.lines(0, 0, 1), 3 * 2 * 20);  // both curves of every line
+    EXPECT_EQ(got.lines(1, 0, 1), 0);
+    view.labelFlags_ = 0x20;
+    EXPECT_GT(w.capture([&] { view.renderDiagrams(); }).glyphs(), 0);
+    view.drawFlags_ = 0x1000 | 0x10;
+    viewtest::savePicture(w.frame(), "frame-envelope.png");
+}
+
+}  // namespace

@@ -249,3 +249,60 @@ TEST_F(SectionDrawing, PicturesOfAnISectionAndATube) {
 }
 
 }  // namespace
+
+namespace {
+
+// The portal frame in IPE 200 sections: the worst section of the shown state, sampled through the model.
+TEST_F(SectionDrawing, WorstSectionOfASolvedFrame) {
+    viewtest::Model m(2);
+    m.property->setName("IPE200");
+    kelo::Property::profile("IPE200", m.property->values_);
+    m.property->calculateProperties();
+    viewtest::portalFrame(m);
+    m.title_ = "Pórtico de IPE 200";
+    m.solve();
+    kelo::OpenGLFem view(&m);
+    SectionPicture s;
+    ASSERT_TRUE(view.sectionPicture(s));
+    int line;
+    double x, N, V, M, worst;
+    m.sectionUnfavorable(1, line, x, N, V, M, worst);
+    EXPECT_EQ(s.line, line);
+    EXPECT_EQ(s.x, x);
+    EXPECT_EQ(s.name, "IPE200");
+    EXPECT_TRUE(s.catalogued);
+    EXPECT_EQ(static_cast<int>(s.outline.size()), 2 * m.property->outline_.rows());
+    EXPECT_EQ(s.sigma.size(), s.heights.size());
+    EXPECT_EQ(s.vonMises.size(), s.heights.size());
+    EXPECT_EQ(s.tauFlange.size(), s.widths.size());
+    EXPECT_EQ(std::max(s.vonMisesBottom, s.vonMisesTop), worst);
+    // Drawn as the model's scene when the model asks for it.
+    m.showSection_ = true;
+    viewtest::ViewWindow w(view, 800, 600);
+    ASSERT_TRUE(w.exposed());
+    const QImage image = w.frame();
+    viewtest::savePicture(image, "section-frame.png");
+    const auto grey = [](QColor c) { return c.red() > 150 && c.red() < 230 && std::abs(c.red() - c.blue()) < 8 && std::abs(c.red() - c.green()) < 8; };
+    EXPECT_GT(viewtest::pixels(image, grey), 2000);
+    // A model without bar lines has no section to show.
+    viewtest::Model empty(2);
+    empty.point(0, 0);
+    kelo::OpenGLFem none(&empty);
+    EXPECT_FALSE(none.sectionPicture(s));
+}
+
+TEST_F(SectionDrawing, StiffnessPictureAsTheScene) {
+    viewtest::Model m(2);
+    viewtest::portalFrame(m);
+    m.solve();
+    m.showStiffness_ = true;
+    kelo::OpenGLFem view(&m);
+    viewtest::ViewWindow w(view, 800, 600);
+    ASSERT_TRUE(w.exposed());
+    const viewtest::Capture got = w.capture([&] { view.render(false); });
+    EXPECT_GT(got.polygons(), 0);
+    EXPECT_EQ(got.lines(0, 0, 0), 4);  // the square's frame; no model drawn
+    viewtest::savePicture(w.frame(), "stiffness.png");
+}
+
+}  // namespace
