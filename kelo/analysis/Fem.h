@@ -248,6 +248,23 @@ private:
     // The rotational stiffnesses of a semi-rigid line's joints from the degrees of rigidity of a property set
     // (values 2 on), each in a new property on the joint's spring line.
     void applyRigidity(Line* line, Property* set, bool catalogue);
+    // The frame of a data line that lists points or lines and names a load state: the list, then for each
+    // listed entity, read again from the same stream position, the state and what `body` reads after it.
+    // Messages name the entity after `item` ("Error en datos: Carga global en punto").
+    template <class Entity, class Body>
+    void readListed(std::stringstream& input, std::string& word, const Vector<Entity*>& entities,
+                    const std::string& item, const char* adjective, Body body);
+    // A load state (0 to 98), recorded in the model's state count and defined flags; messages begin with item.
+    int readState(std::stringstream& input, std::string& word, const std::string& item);
+    // The load sections: loads on points, punctual and distributed loads on lines, thermal and lack-of-fit
+    // loads on the bars of lines, gravity.
+    void readPointLoads(std::stringstream& input, std::string& word, bool local);
+    void readLineLoads(std::stringstream& input, std::string& word, bool local);
+    void readPunctualLoad(std::stringstream& input, std::string& word, Line* line, int state, bool local);
+    void readDistributedLoad(std::stringstream& input, std::string& word, Line* line, int state, bool local,
+                             int values);
+    void readBarLoads(std::stringstream& input, std::string& word, bool thermal);
+    void readGravity(std::stringstream& input, std::string& word);
 
     // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
     void detachMesh();

@@ -82,7 +82,8 @@ bool Fem::read(const char* textOrFile, bool isFile, bool check, int mode) {
             throw dataError("Error en datos: Instrucción incorrecta [", word, "] (es una subinstrucción)");
         if (!word.empty() && word[0] == '&')
             throw dataError("Error en datos: Instrucción incorrecta [&", word, "] (debe empezar por letra)");
-        if (!word.empty() && Str::isalpha(word[0])) throw dataError("Error en datos: Instrucción no válida [", word, "]");
+        if (!word.empty() && Str::isalpha(word[0]))
+            throw dataError("Error en datos: Instrucción no válida [", word, "]");
         throw dataError("Error en datos: Instrucción incorrecta [", word, "] (debe empezar por letra)");
     }
 

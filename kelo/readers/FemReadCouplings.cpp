@@ -10,10 +10,9 @@
 namespace kelo {
 
 using reading::dataError;
+using reading::number;
 
 namespace {
-
-bool number(int kind) { return kind == FemInput::tokenNumber || kind == FemInput::tokenExpression; }
 
 // The component words in the order they are tried, and their codes.
 struct Component {
@@ -31,7 +30,7 @@ bool Fem::readCouplings(std::stringstream& input, std::string& word) {
     std::string text;
     for (;;) {
         const int kind = pointNext(input, true);
-        if (!number(kind) && kind != tokenSubcommand) return true;
+        if (!reading::startsList(kind)) return true;
         LineCoupling* coupling = new LineCoupling;
         try {
             couplings_.push_back(coupling);
@@ -54,20 +53,23 @@ bool Fem::readCouplings(std::stringstream& input, std::string& word) {
                         throw dataError("Error en datos: Acoplamiento en punto [", list[k],
                                         "] sin haber definido ningún tipo de elemento previamente");
                     if (numDofsNode(p) == 0)
-                        throw dataError("Error en datos: Acoplamiento en punto [", list[k], "] que no forma parte del modelo");
+                        throw dataError("Error en datos: Acoplamiento en punto [", list[k],
+                                        "] que no forma parte del modelo");
                     coupling->points_.push_back(p);
                 }
             }
             if (coupling->points_.size() < 2)
                 throw dataError("Error en datos: Acoplamiento en puntos con menos de dos puntos");
-            if (endLine(input)) throw dataError("Error en datos: Acoplamiento en puntos sin grados de libertad definidos");
+            if (endLine(input))
+                throw dataError("Error en datos: Acoplamiento en puntos sin grados de libertad definidos");
             while (!endLine(input)) {
                 readNext(input, word, false);
                 int code = -1;
                 for (const Component& c : components)
                     if (code < 0 && Language::matchCommand(word, c.word)) code = c.code;
                 if (code < 0)
-                    throw dataError("Error en datos: Acoplamiento en puntos con grado de libertad no válido [", word, "]");
+                    throw dataError("Error en datos: Acoplamiento en puntos con grado de libertad no válido [", word,
+                                    "]");
                 coupling->couplings_.push_back(code);
             }
         } catch (...) {

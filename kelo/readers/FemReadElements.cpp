@@ -20,18 +20,23 @@ namespace kelo {
 
 using reading::accepted;
 using reading::dataError;
+using reading::number;
 
 namespace {
 
-bool number(int kind) { return kind == FemInput::tokenNumber || kind == FemInput::tokenExpression; }
-
 // The line kinds in the order they are tried; the element type is the index + 2.
-const char* const lineKinds[] = {"ARTICULADO",         "RÍGIDO",
-                                 "ARTICULADO_ARTICULADO", "ARTICULADO_RÍGIDO",
-                                 "RÍGIDO_ARTICULADO",  "SEMIRRÍGIDO",
-                                 "ARTICULADO_SEMIRRÍGIDO", "SEMIRRÍGIDO_ARTICULADO",
-                                 "RÍGIDO_SEMIRRÍGIDO", "SEMIRRÍGIDO_RÍGIDO",
-                                 "RÍGIDO_MEDIO",       "MUELLE"};
+const char* const lineKinds[] = {"ARTICULADO",
+                                 "RÍGIDO",
+                                 "ARTICULADO_ARTICULADO",
+                                 "ARTICULADO_RÍGIDO",
+                                 "RÍGIDO_ARTICULADO",
+                                 "SEMIRRÍGIDO",
+                                 "ARTICULADO_SEMIRRÍGIDO",
+                                 "SEMIRRÍGIDO_ARTICULADO",
+                                 "RÍGIDO_SEMIRRÍGIDO",
+                                 "SEMIRRÍGIDO_RÍGIDO",
+                                 "RÍGIDO_MEDIO",
+                                 "MUELLE"};
 
 const char* const concretes[] = {"HORMIGÓN20", "HORMIGÓN25", "HORMIGÓN30", "HORMIGÓN35",
                                  "HORMIGÓN40", "HORMIGÓN45", "HORMIGÓN50"};
@@ -71,7 +76,7 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
     std::string text;
     for (;;) {
         const int kind = pointNext(input, true);
-        if (!number(kind) && kind != tokenSubcommand) return true;
+        if (!reading::startsList(kind)) return true;
         Vector<int> list;
         bool all = false;
         if (readLinespace(input, list, text, all)) {
@@ -171,7 +176,8 @@ void Fem::readElementPoint(std::stringstream& input, std::string& word, Point* p
                 throw dataError("Error en datos: Elemento en punto [", n, "] con ", item, text);
             }
             auto* found = reading::findId(list, id);
-            if (!found) throw dataError("Error en datos: Elemento en punto [", n, "] con ", item, " inexistente [", id, "]");
+            if (!found)
+                throw dataError("Error en datos: Elemento en punto [", n, "] con ", item, " inexistente [", id, "]");
             target = found;
             return true;
         }
@@ -266,7 +272,8 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
                 throw dataError("Error en datos: Elemento en línea [", n, "] con material", text);
             }
             Material* found = reading::findId(materials_, m);
-            if (!found) throw dataError("Error en datos: Elemento en línea [", n, "] con material inexistente [", m, "]");
+            if (!found)
+                throw dataError("Error en datos: Elemento en línea [", n, "] con material inexistente [", m, "]");
             line->material_ = found;
         } else {
             readNext(input, word, false);
@@ -306,7 +313,8 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
                 throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad", text);
             }
             Property* found = reading::findId(properties_, p);
-            if (!found) throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad inexistente [", p, "]");
+            if (!found)
+                throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad inexistente [", p, "]");
             line->properties_.push_back(found);
             if (semirigid(type)) applyRigidity(line, found, false);
             continue;
@@ -390,11 +398,11 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
     }
 
     // Acceptance of the entry by kind.
-    const char* const prefix = type == 2              ? "Error en datos: Elemento articulado en línea ["
-                               : type <= 6            ? "Error en datos: Elemento rígido en línea ["
-                               : semirigid(type)      ? "Error en datos: Elemento semirrígido en línea ["
-                               : type == 12           ? "Error en datos: Elemento rígido-medio en línea ["
-                                                      : "Error en datos: Elemento muelle en línea [";
+    const char* const prefix = type == 2         ? "Error en datos: Elemento articulado en línea ["
+                               : type <= 6       ? "Error en datos: Elemento rígido en línea ["
+                               : semirigid(type) ? "Error en datos: Elemento semirrígido en línea ["
+                               : type == 12      ? "Error en datos: Elemento rígido-medio en línea ["
+                                                 : "Error en datos: Elemento muelle en línea [";
     const Material* m = line->material_;
     const Vector<Property*>& sets = line->properties_;
     const int count = sets.size();
@@ -431,10 +439,14 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
     for (int s = 0; s < count; ++s) {
         const Property* set = sets[s];
         const int values = set->values_.size();
-        const bool fits = type == 2 ? values == 1 : semirigid(type) ? values == 3 || values == 4 : type == 12 ? values == 3 : values == 2;
+        const bool fits = type == 2         ? values == 1
+                          : semirigid(type) ? values == 3 || values == 4
+                          : type == 12      ? values == 3
+                                            : values == 2;
         const bool named = set->name_[0] != '\0' && std::string(set->name_) != plainName;
         if (!fits && !named)
-            throw dataError(prefix, n, "] con conjunto de propiedades [", set->id_, "] con número de propiedades incorrecto");
+            throw dataError(prefix, n, "] con conjunto de propiedades [", set->id_,
+                            "] con número de propiedades incorrecto");
     }
 
     // A plain set takes the drawing shape of the bars that use it first.
@@ -447,11 +459,13 @@ void Fem::applyRigidity(Line* line, Property* set, bool catalogue) {
     for (int k = 2; k < v; ++k) {
         const double r = set->values_[k];
         if (catalogue && r < 0.0)
-            throw dataError("Error en datos: Elemento semirrígido en línea [", n, "] con grado de rigidez negativo [", r, "]");
+            throw dataError("Error en datos: Elemento semirrígido en línea [", n, "] con grado de rigidez negativo [",
+                            r, "]");
         if (r > 1.0)
-            throw dataError("Error en datos: Elemento semirrígido en línea [", n, "] con grado de rigidez mayor que 1 [", r,
-                            "]");
-        if (!line->material_) throw dataError("Error en datos: Elemento semirrígido en línea [", n, "] sin material definido");
+            throw dataError("Error en datos: Elemento semirrígido en línea [", n,
+                            "] con grado de rigidez mayor que 1 [", r, "]");
+        if (!line->material_)
+            throw dataError("Error en datos: Elemento semirrígido en línea [", n, "] sin material definido");
         // 2EI/L is the end stiffness of a bar with a far end held in rotation; a rigid joint stands for a
         // million times that.
         const double bar = 2.0 * line->material_->young_ * set->values_[1] / line->lengthR(1.0);
@@ -467,7 +481,8 @@ void Fem::applyRigidity(Line* line, Property* set, bool catalogue) {
         // The degrees go to the newest springs: the last degree to the spring made last.
         const int spring = springLines_.size() - v + k;
         if (spring < 0 || springLines_[spring]->properties_.size() > 0)
-            throw dataError("Error en datos: Elemento semirrígido en línea [", n, "] con número de grados de rigidez excesivo");
+            throw dataError("Error en datos: Elemento semirrígido en línea [", n,
+                            "] con número de grados de rigidez excesivo");
         springLines_[spring]->properties_.push_back(stiffness);
     }
     for (int s = 0; s < springLines_.size(); ++s)

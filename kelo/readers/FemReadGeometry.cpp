@@ -15,12 +15,7 @@ namespace kelo {
 
 using reading::accepted;
 using reading::dataError;
-
-namespace {
-
-bool startsEntry(int kind) { return kind == FemInput::tokenNumber || kind == FemInput::tokenExpression; }
-
-}  // namespace
+using reading::number;
 
 bool Fem::readGeometry(std::stringstream& input, std::string& word) {
     const bool pointSection = Language::matchCommand(word, "PUNTOS");
@@ -28,7 +23,7 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
     checkDirectFem(false);
     std::string text;
     for (;;) {
-        if (!startsEntry(pointNext(input, true))) return true;
+        if (!number(pointNext(input, true))) return true;
         int id = 0;
         if (!accepted(readNumber(input, id, text, true, true, false))) {
             checkExpression(text, pointSection ? "no válido" : "no válida");
@@ -126,7 +121,8 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
                     if (all) reading::appendIds(points_, list);
                     for (int k = 0; k < list.size(); ++k) {
                         Point* p = reading::findId(points_, list[k]);
-                        if (!p) throw dataError("Error en datos: Línea [", id, "] con punto inexistente [", list[k], "]");
+                        if (!p)
+                            throw dataError("Error en datos: Línea [", id, "] con punto inexistente [", list[k], "]");
                         for (int j = 0; j < line->points_.size(); ++j)
                             if (line->points_[j] == p)
                                 throw dataError("Error en datos: Línea [", id, "] con punto repetido [", list[k], "]");

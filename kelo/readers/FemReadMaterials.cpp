@@ -12,12 +12,7 @@ namespace kelo {
 
 using reading::accepted;
 using reading::dataError;
-
-namespace {
-
-bool number(int kind) { return kind == FemInput::tokenNumber || kind == FemInput::tokenExpression; }
-
-}  // namespace
+using reading::number;
 
 bool Fem::readMaterials(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "MATERIALES")) return false;

@@ -42,7 +42,7 @@ bool Fem::readMesh(std::stringstream& input, std::string& word) {
     checkDirectFem(false);
     for (;;) {
         const int kind = pointNext(input, true);
-        if (kind != tokenNumber && kind != tokenExpression && kind != tokenSubcommand) return true;
+        if (!reading::startsList(kind)) return true;
         Vector<int> list;
         bool all = false;
         if (readLinespace(input, list, word, all)) {
@@ -54,7 +54,8 @@ bool Fem::readMesh(std::stringstream& input, std::string& word) {
             reading::skipRestOfLine(input);
             continue;
         }
-        if (endLine(input)) throw dataError("Error en datos: Mallado en línea [", list[0], "] sin número de divisiones definido");
+        if (endLine(input))
+            throw dataError("Error en datos: Mallado en línea [", list[0], "] sin número de divisiones definido");
 
         // The values are read again, and their expressions evaluated again, for every listed line.
         const int start = inputPosition(input);

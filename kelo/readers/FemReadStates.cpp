@@ -10,10 +10,9 @@ namespace kelo {
 
 using reading::accepted;
 using reading::dataError;
+using reading::number;
 
 namespace {
-
-bool number(int kind) { return kind == FemInput::tokenNumber || kind == FemInput::tokenExpression; }
 
 // The load-state count and the defined-state flags as a data line found them, put back when the line fails:
 // a failing combination or envelope leaves no state behind.
@@ -51,11 +50,14 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
             if (n < numStates_)
                 throw dataError("Error en datos: Combinación de estado de cargas [", n,
                                 "] <= número de estados de cargas [", numStates_ - 1, "]");
-            if (n >= 99) throw dataError("Error en datos: Combinación de estado de cargas [", n, "] con estado máximo alcanzado");
+            if (n >= 99)
+                throw dataError("Error en datos: Combinación de estado de cargas [", n,
+                                "] con estado máximo alcanzado");
             numStates_ = n + 1;
             statesDefined_.resize(n + 1, false);
             statesDefined_[n] = true;
-            if (endLine(input)) throw dataError("Error en datos: Combinación de estado de cargas [", n, "] sin estados definidos");
+            if (endLine(input))
+                throw dataError("Error en datos: Combinación de estado de cargas [", n, "] sin estados definidos");
             while (!endLine(input)) {
                 int s = 0;
                 if (!accepted(readNumber(input, s, text, true, true, false))) {
@@ -94,7 +96,8 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
 bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "ENVOLVENTES_ESTADOS_CARGAS")) return false;
     if (numDimensions() == 3)
-        throw dataError("Error en datos: Envolventes de estados de cargas en problema tridimensional (no implementado)");
+        throw dataError(
+            "Error en datos: Envolventes de estados de cargas en problema tridimensional (no implementado)");
     std::string text;
     for (;;) {
         if (!number(pointNext(input, true))) return true;
@@ -112,7 +115,8 @@ bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
             if (e < numStates_)
                 throw dataError("Error en datos: Envolvente de estado de cargas [", e,
                                 "] <= número de estados de cargas [", numStates_ - 1, "]");
-            if (e >= 99) throw dataError("Error en datos: Envolvente de estado de cargas [", e, "] con estado máximo alcanzado");
+            if (e >= 99)
+                throw dataError("Error en datos: Envolvente de estado de cargas [", e, "] con estado máximo alcanzado");
             // The load states end where the first envelope begins: envelopes are no load states.
             int first = e;
             for (int r = 0; r < row; ++r)
@@ -133,16 +137,16 @@ bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
                 for (int k = 0; k < list.size(); ++k) {
                     const int s = list[k];
                     if (s < 1 || s >= numStates_)
-                        throw dataError("Error en datos: Envolvente de estado de cargas [", e, "] con estado no válido [", s,
-                                        "]");
+                        throw dataError("Error en datos: Envolvente de estado de cargas [", e,
+                                        "] con estado no válido [", s, "]");
                     states.push_back(s);
                 }
             }
             for (int i = 1; i < states.size(); ++i)
                 for (int j = i + 1; j < states.size(); ++j)
                     if (states[i] == states[j])
-                        throw dataError("Error en datos: Envolvente de estado de cargas [", e, "] con estado repetido [",
-                                        states[i], "]");
+                        throw dataError("Error en datos: Envolvente de estado de cargas [", e,
+                                        "] con estado repetido [", states[i], "]");
             if (states.size() < 3)
                 throw dataError("Error en datos: Envolvente de estado de cargas [", e,
                                 "] con menos de dos estados definidos");

@@ -11,6 +11,7 @@
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
 #include "kelo/core/Vector.h"
+#include "kelo/language/FemInput.h"
 
 namespace kelo::reading {
 
@@ -41,6 +42,19 @@ Error dataError(const Pieces&... pieces) {
 // A number of a data line counts when it is a constant or an expression of parameters and functions; one
 // that depends on the variable x1, or that failed, does not.
 inline bool accepted(int status) { return status == 1 || status == 2; }
+
+// A number read for a value that is copied elsewhere (added to a load, stored in a table whose storage
+// moves): its expression is not remembered.
+inline int readTemporary(FemInput& reader, std::stringstream& input, double& value, std::string& text) {
+    const int status = reader.readNumber(input, value, text, true, true, false);
+    if (status == 2 || status == 4) reader.expression_.forgetLast();
+    return status;
+}
+
+// Token kinds that start a data line: a number or expression, and for lines that begin with a list also a
+// keyword inside a section (TODOS).
+inline bool number(int kind) { return kind == FemInput::tokenNumber || kind == FemInput::tokenExpression; }
+inline bool startsList(int kind) { return number(kind) || kind == FemInput::tokenSubcommand; }
 
 // The first entity of the list with that number, or null.
 template <class Entity>

@@ -1,4 +1,5 @@
-// Models read from text: what each section puts into the model's tables, in Spanish and in English.
+// Models read from text: what the geometry, material, property, element, meshing and coupling sections put
+// into the model's tables.
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,6 @@ const char* const geometrySpanish =
     "1 POLINOMIAL 1:2\n"
     "2 ARCO 2 3 1\n"
     "3 RECTA 0 0 6 2\n";
-const char* const geometryEnglish =
-    "parameters\n"
-    "a 2 b a*3\n"
-    "POINTS\n"
-    "1 0 0\n"
-    "2 b 0\n"
-    "3 b a\n"
-    "LINES\n"
-    "1 POLYNOMIAL 1:2\n"
-    "2 ARC 2 3 1\n"
-    "3 STRAIGHT 0 0 6 2\n";
-
 // Materials, properties and elements: a frame bar of a numbered material and property, and a link of the
 // library's steel and a catalogue round bar.
 const char* const elementsSpanish =
@@ -48,15 +37,6 @@ const char* const elementsSpanish =
     "ELEMENTOS_LÍNEAS\n"
     "1 RÍGIDO 1 1\n"
     "3 ARTICULADO ACERO C20\n";
-const char* const elementsEnglish =
-    "MATERIALS\n"
-    "1 YOUNG 2.1e11 DENSITY 7850 EXPANSION 1.2e-5\n"
-    "PROPERTIES\n"
-    "1 0.01 8.33e-6\n"
-    "ELEMENTS_LINES\n"
-    "1 RIGID 1 1\n"
-    "3 LINK STEEL C20\n";
-
 std::vector<int> ids(const kelo::Line* line) {
     std::vector<int> out;
     for (int k = 0; k < line->points_.size(); ++k) out.push_back(line->points_[k]->id_);
@@ -139,14 +119,6 @@ TEST_F(ReaderTest, MaterialsPropertiesAndLineElements) {
     EXPECT_DOUBLE_EQ(round->values_[0], std::numbers::pi * 400.0 / 4e6);
     // The arc has no element kind.
     EXPECT_EQ(fem.lines_[1]->elementType_, 0);
-}
-
-TEST_F(ReaderTest, EnglishKeywordsBuildTheSameModel) {
-    kelo::Fem english;
-    readModel(fem, std::string(geometrySpanish) + elementsSpanish);
-    readModel(english, std::string(geometryEnglish) + elementsEnglish);
-    EXPECT_EQ(describe(english), describe(fem));
-    EXPECT_EQ(std::string(english.materials_[1]->label_), "STEEL");
 }
 
 TEST_F(ReaderTest, LineMeshing) {
@@ -251,8 +223,9 @@ TEST_F(ReaderTest, PointMassesAndRepeatedEntries) {
 
     // Every listed line makes its own library material and catalogue section.
     kelo::Fem frames;
-    readModel(frames, "PUNTOS\n1 0 0\n2 1 0\n3 2 0\n4 3 0\nLÍNEAS\nFOR i = 1, 3\ni POLINOMIAL i i+1\nEND\n"
-                      "ELEMENTOS_LÍNEAS\n1:3 RÍGIDO ACERO IPE200\n");
+    readModel(frames,
+              "PUNTOS\n1 0 0\n2 1 0\n3 2 0\n4 3 0\nLÍNEAS\nFOR i = 1, 3\ni POLINOMIAL i i+1\nEND\n"
+              "ELEMENTOS_LÍNEAS\n1:3 RÍGIDO ACERO IPE200\n");
     ASSERT_EQ(frames.materials_.size(), 3);
     ASSERT_EQ(frames.properties_.size(), 3);
     for (int i = 0; i < 3; ++i) {

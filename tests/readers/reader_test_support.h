@@ -76,9 +76,11 @@ public:
         for (int i = 0; i < fem.springProperties_.size(); ++i) property("stiffness", fem.springProperties_[i]);
         for (int i = 0; i < fem.springLines_.size(); ++i) line("spring", fem.springLines_[i]);
         for (int r = 0; r < fem.combinations_.rows(); ++r)
-            out_ << "combination" << list(fem.combinations_[r]) << " factors" << list(fem.combinationFactors_[r]) << "\n";
+            out_ << "combination" << list(fem.combinations_[r]) << " factors" << list(fem.combinationFactors_[r])
+                 << "\n";
         for (int r = 0; r < fem.envelopes_.rows(); ++r) out_ << "envelope" << list(fem.envelopes_[r]) << "\n";
-        for (int r = 0; r < fem.accelerations_.rows(); ++r) out_ << "gravity " << r << list(fem.accelerations_[r]) << "\n";
+        for (int r = 0; r < fem.accelerations_.rows(); ++r)
+            out_ << "gravity " << r << list(fem.accelerations_[r]) << "\n";
     }
     std::string text() const { return out_.str(); }
 
