@@ -39,7 +39,7 @@ TEST_F(ReaderTest, AFailingLineLeavesTheModelAsTheLinesBeforeItMadeIt) {
         {"PROPIEDADES\n5 k 2*k 0", "Error en datos: Propiedad [5] con valor no positivo [0]"},
         {"ACOPLAMIENTOS_PUNTOS\n1 2 GIRO_X",
          "Error en datos: Acoplamiento en puntos con grado de libertad no válido [GIRO_X]"},
-        // Spec'd to leave an empty row and the raised state count; neither stays.
+        // A failing combination or envelope leaves neither an empty row nor a raised state count.
         {"COMBINACIONES_ESTADOS_CARGAS\n5 1 1 2",
          "Error en datos: Combinación de estado de cargas [5] sin coeficiente definido en algún estado"},
         {"ENVOLVENTES_ESTADOS_CARGAS\n6 1 1",
@@ -52,7 +52,7 @@ TEST_F(ReaderTest, AFailingLineLeavesTheModelAsTheLinesBeforeItMadeIt) {
          "Error en datos: Elemento semirrígido en línea [1] con número de grados de rigidez insuficiente"},
         {"ELEMENTOS_PUNTOS\n1 MASA NO 1",
          "Error en datos: Elemento masa en punto [1] con número de propiedades incorrecto"},
-        // Spec'd to empty the rows and values of the point, line and state; earlier lines' stay.
+        // What earlier lines gave the same point, line and state stays.
         {"DESPLAZAMIENTOS_GLOBALES_PUNTOS\n1 1 0.01 0 0 0",
          "Error en datos: Desplazamiento global en punto [1] con número de componentes incorrecto"},
         {"DESPLAZAMIENTOS_GLOBALES_PUNTOS\n1 1 0 TODOS 0",
