@@ -161,6 +161,12 @@ public:
     // text_, CR LF, then every stored state; the state part in the current language. A file that cannot be
     // created or written is a kind-3 error.
     void saveResultsFile(const char* name, bool tabular);
+    // The listing of the current joints and bars: "NODOS", one line of coordinates per joint in the order of
+    // a reverse Cuthill-McKee renumbering (which the joints keep as their current numbers), an empty line,
+    // "ELEMENTOS" and one line per bar with its joints' numbers from 1; CR LF line ends, the titles in the
+    // current language, the column marks made blanks or (tabular) tabs. A file that cannot be created or
+    // written is a kind-3 error.
+    void saveModelFile(const char* name, bool tabular);
 
     // ---- Ground structure: meshing, loads, supports ----
     void fem(ProgressCallback progress, bool) override;

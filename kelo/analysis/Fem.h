@@ -8,6 +8,7 @@
 #include "kelo/core/Clock.h"
 #include "kelo/core/MatrixCsr.h"
 #include "kelo/core/MatrixProf.h"
+#include "kelo/core/MatrixSym.h"
 #include "kelo/core/Vector.h"
 #include "kelo/language/FemInput.h"
 
@@ -225,6 +226,54 @@ public:
     void normalLine(Line* l, Vector<double>& normal);
     // Unit normal of a face of an 8-node hexahedron; normal holds 3 entries.
     void normalFace(Element* e, int face, Vector<double>& normal);
+
+    // Reports and export, defined with the reports library (kelo/reports), which callers link.
+    // Report texts are Windows-1252 with CR LF line ends and 0xA0 column marks.
+    //
+    // The results listing of load state `selection`, of envelope `selection` - numStates_, or of every state
+    // and then every envelope (selection < 0); the empty text for any other selection.
+    std::string readResults(int selection);
+    // Stresses at one fibre of the section of a bar line at distance x from its start under N, V and M: d from
+    // 0 (upper face) to 1 (lower face), e from 0 (left edge) to 1 (right edge).
+    void tensionSection(Line* line, double x, double N, double V, double M, double d, double e, double& sigma,
+                        double& tau1, double& tau2, double& equivalent);
+    // The section of the bar lines with the largest equivalent stress in a load state; line -1 (and
+    // equivalent -1.0) when no line was examined.
+    void sectionUnfavorable(int state, int& line, double& x, double& N, double& V, double& M, double& equivalent);
+    // The state of envelope envelopeState - numStates_ that gives the largest (maximum) or smallest value of a
+    // section-force component at one section of a bar line, and that state's section forces there; state 0
+    // and zeros when no state goes beyond zero. The section is element `element` at local distance x, or,
+    // for a negative element, the distance `position` from the line's start.
+    void stressEnvelope(int envelopeState, int component, Line* line, int element, double x, bool maximum,
+                        int& state, double& position, Vector<double>& forces);
+    // Entries the stiffness matrix would take in dense, band and profile storage (input and current order)
+    // and sparse storage, from the current numbering; nothing is assembled.
+    void stiffnessMatrix(long long& dense, long long& bandInput, long long& bandCurrent, long long& profileInput,
+                         long long& profileCurrent, long long& sparse);
+    // The report of the system of equations: summary and storage table above 64 equations, otherwise the
+    // written-out partitioned system. The model's numbering and nodal loads are as before, whatever happens.
+    void writeSystem(std::string& text);
+    // Dense tables of the partitioned system in input-order equation numbers (see FemSystem.cpp).
+    void systemAssembling(MatrixProf<double>& U, MatrixProf<bool>& P, MatrixProf<double>& F, MatrixSym1<double>& K,
+                          MatrixSym1<bool>& E);
+    void systemImposed(MatrixProf<double>& R, MatrixProf<double>& U, MatrixProf<bool>& P, MatrixProf<double>& F,
+                       MatrixSym1<double>& K);
+    bool systemInclining(MatrixProf<double>& G, MatrixSym1<double>& K);
+    bool systemCoupling(Vector<bool>& C, MatrixProf<bool>& P, MatrixProf<double>& G, MatrixSym1<double>& K,
+                        MatrixSym1<bool>& E);
+    void systemText(std::string& text, int layout, bool primed, Vector<bool>& C, MatrixProf<bool>& P,
+                    MatrixProf<double>& F, MatrixProf<double>& R, MatrixSym1<double>& K, MatrixSym1<bool>& E);
+    // Points, lines, volume and mass; the text is left as it was while dataError_ is set.
+    void writeSummary(std::string& text);
+    // Stiffness and loads per state of one element, or of a line's first element.
+    void writeMatrixElement(Element* element, std::string& text);
+    void writeMatrixLine(Line* line, std::string& text);
+    void writeLoadsMatrixmarket(std::string& text);
+    void writeStiffnessMatrixmarket(std::string& text);
+    // The meshed model as a batch file of the ANSYS command language: model, one load step per load state,
+    // solution. A model it cannot express is a kind-2 warning before anything is written; a file that cannot
+    // be written is a kind-3 error and an existing file keeps its bytes.
+    void exportAnsys(const char* fileName);
 
 protected:
     // Where the reading stands in a stream, and moving there.
