@@ -336,6 +336,8 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
             section->setName(name);
             section->values_.resize(type == 2 ? 1 : 2);
             for (int v = 0; v < section->values_.size(); ++v) section->values_[v] = values[v];
+            // A round bar named by its diameter is renamed CIRCULAR here.
+            section->calculateProperties();
             const Material* m = line->material_;
             if (m && m->label_[0] != '\0' && !Language::matchCommand(m->label_, "ACERO"))
                 throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad predefinida [", name,
@@ -450,7 +452,10 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
     }
 
     // A plain set takes the drawing shape of the bars that use it first.
-    if (sets[0]->name_[0] == '\0') sets[0]->setName(type == 2 ? "CIRCULAR" : "RECTANGULAR");
+    if (sets[0]->name_[0] == '\0') {
+        sets[0]->setName(type == 2 ? "CIRCULAR" : "RECTANGULAR");
+        sets[0]->calculateProperties();
+    }
 }
 
 void Fem::applyRigidity(Line* line, Property* set, bool catalogue) {

@@ -77,7 +77,9 @@ TEST_F(ReaderTest, TheExampleTextsBuildTheirModel) {
     EXPECT_EQ(fem.materials_[1]->id_, 100002);
     ASSERT_EQ(fem.properties_.size(), 2);
     EXPECT_EQ(fem.properties_[1]->id_, 100002);
-    EXPECT_EQ(std::string(fem.properties_[1]->name_), "C20");
+    // The round bar named by its diameter takes the name of its drawing shape.
+    EXPECT_EQ(std::string(fem.properties_[1]->name_), "CIRCULAR");
+    EXPECT_GT(fem.properties_[1]->outline_.rows(), 0);
 
     // Supports of state 1: point 1 holds all three components of its frame node, point 2 only y.
     const kelo::Point* p1 = fem.points_[0];

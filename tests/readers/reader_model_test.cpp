@@ -101,6 +101,7 @@ TEST_F(ReaderTest, MaterialsPropertiesAndLineElements) {
     ASSERT_EQ(frame->properties_.size(), 1);
     EXPECT_EQ(frame->properties_[0], fem.properties_[0]);
     EXPECT_EQ(std::string(fem.properties_[0]->name_), "RECTANGULAR");
+    EXPECT_GT(fem.properties_[0]->outline_.rows(), 0);
 
     // The library material and the catalogue section are numbered after the lists' new lengths.
     const kelo::Line* link = fem.lines_[2];
@@ -114,7 +115,9 @@ TEST_F(ReaderTest, MaterialsPropertiesAndLineElements) {
     const kelo::Property* round = fem.properties_[1];
     EXPECT_EQ(link->properties_[0], round);
     EXPECT_EQ(round->id_, 100002);
-    EXPECT_EQ(std::string(round->name_), "C20");
+    // Named after its drawing shape, whose outline it now has.
+    EXPECT_EQ(std::string(round->name_), "CIRCULAR");
+    EXPECT_GT(round->outline_.rows(), 0);
     ASSERT_EQ(round->values_.size(), 1);
     EXPECT_DOUBLE_EQ(round->values_[0], std::numbers::pi * 400.0 / 4e6);
     // The arc has no element kind.
@@ -233,6 +236,7 @@ TEST_F(ReaderTest, PointMassesAndRepeatedEntries) {
         EXPECT_EQ(frames.materials_[i]->id_, 100001 + i);
         EXPECT_EQ(frames.lines_[i]->properties_[0], frames.properties_[i]);
         EXPECT_EQ(std::string(frames.properties_[i]->name_), "IPE200");
+        EXPECT_GT(frames.properties_[i]->outline_.rows(), 0);
         EXPECT_EQ(frames.properties_[i]->values_.size(), 2);
     }
 }
