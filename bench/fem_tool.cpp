@@ -1,9 +1,11 @@
 // Reads a model file in the library's input language (Spanish or English keywords), runs the linear static
 // analysis and prints, for every load state from 1 on (combinations included), the displacements of the
 // nodes, the reactions of the supported nodes and the section forces at both ends of every bar element.
-// A developer tool: the reports will print the listings of a model later.
+// Then it prints the library's own listings of the model: the summary, the report of the system of
+// equations and the results listing of every state and envelope; given a second file name, it also writes the
+// model as an ANSYS batch file there. A developer tool.
 //
-//   bench_fem_tool <model file>
+//   bench_fem_tool <model file> [ANSYS file]
 //
 // Exit status 0 when the model reads and solves, 1 with the error's text otherwise.
 
@@ -22,10 +24,14 @@
 namespace {
 
 // The program's texts are Latin-1; the terminal reads UTF-8.
+// Line ends become plain LF, and the column marks of the listings plain spaces.
 std::string utf8(const std::string& latin1) {
     std::string out;
     for (unsigned char c : latin1) {
-        if (c < 0x80) {
+        if (c == '\r') continue;
+        if (c == 0xA0) {
+            out += ' ';
+        } else if (c < 0x80) {
             out += char(c);
         } else {
             out += char(0xC0 | (c >> 6));
@@ -87,8 +93,8 @@ void printState(const kelo::Fem& fem, int state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <model file>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <model file> [ANSYS file]\n", argv[0]);
         return 2;
     }
     kelo::LanguageFem::initialize();
@@ -104,6 +110,16 @@ int main(int argc, char** argv) {
                     utf8(fem.title_.empty() ? argv[1] : fem.title_).c_str(), fem.points_.size(), fem.lines_.size(),
                     fem.nodes_.size(), fem.elements_.size(), fem.numDofs_, fem.numStates_);
         for (int s = 1; s < fem.numStates_; ++s) printState(fem, s);
+
+        std::string summary;
+        fem.writeSummary(summary);
+        std::string system;
+        fem.writeSystem(system);
+        std::printf("\n%s\n%s\n%s", utf8(summary).c_str(), utf8(system).c_str(), utf8(fem.readResults(-1)).c_str());
+        if (argc == 3) {
+            fem.exportAnsys(argv[2]);
+            std::printf("\nANSYS batch file written: %s\n", argv[2]);
+        }
     } catch (const kelo::Error& e) {
         std::fprintf(stderr, "%s\n", utf8(e.message_).c_str());
         return 1;
