@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <sstream>
 #include <string>
 
@@ -111,8 +112,11 @@ public:
     // The Gauss order for an element under integrationOrder_.
     int GaussIntegrationOrder(Element* e);
 
-    // The general reader and its section readers. Each section reader returns true when `word` was its
-    // keyword and it read the section, false (having consumed nothing) otherwise.
+    // The general reader and its section readers (defined under kelo/readers). read appends the text (or
+    // the file's) to input_ and reads it section by section; it returns true only when the file cannot be
+    // opened. Each section reader returns true when `word` was its keyword and it read the section, false
+    // (having consumed nothing) otherwise. A data line that fails withdraws what it was making and nothing
+    // else: the model keeps every entity of the lines read before it.
     virtual bool read(const char* textOrFile, bool isFile, bool check, int mode);
     virtual bool readParameters(std::stringstream& input, std::string& word, int mode);
     virtual bool readGeometry(std::stringstream& input, std::string& word);
@@ -122,6 +126,17 @@ public:
     virtual bool readMesh(std::stringstream& input, std::string& word);
     virtual bool readDisplacements(std::stringstream& input, std::string& word);
     virtual bool readLoads(std::stringstream& input, std::string& word);
+    bool readCouplings(std::stringstream& input, std::string& word);
+    bool readCombinations(std::stringstream& input, std::string& word);
+    bool readEnvelopes(std::stringstream& input, std::string& word);
+    // Records the style of model a section belongs to: direct (nodes and elements given) or design (points
+    // and lines to be meshed). A section of the other style than the model's is a data error.
+    void checkDirectFem(bool direct);
+    // Gives the last line its two end points, found among the points near (x1, y1) and (x2, y2) or made.
+    void lineStraight(Vector<double>& coordinates);
+    // Moves a semi-rigid bar end onto a new joint point at the same place, coupled to the end point in both
+    // displacements, with a spring line between them that later takes the joint's rotational stiffness.
+    void newSemirigid(Point*& end);
 
     // Analysis preparation. fem: mesh, mesh check, numbering, couplings, loads, imposed displacements, masses.
     virtual void fem(ProgressCallback progress, bool);
@@ -261,12 +276,45 @@ public:
     void exportAnsys(const char* fileName);
 
 protected:
+    // Where the reading stands in a stream, and moving there.
+    static int inputPosition(std::stringstream& input);
+    static void inputMoveTo(std::stringstream& input, int position);
+    // Appends one value to a vector, keeping the evaluator's remembered targets in it valid when the
+    // vector's storage moves; returns the new entry.
+    double& appendValue(Vector<double>& values);
+    // Forgets the remembered expressions whose targets lie in [first, first + bytes).
+    void forgetTargets(const void* first, std::size_t bytes);
+
     // Progress reports: a direct report, and a per-item report sent only when the hook, asked first, wants
     // one. Texts are built only when there is a hook.
     void report(ProgressCallback progress, const std::string& text) const;
     static bool reportDue(ProgressCallback progress);
 
 private:
+    // The element data of one point or one line of the element sections, read from the stream position on.
+    void readElementPoint(std::stringstream& input, std::string& word, Point* point);
+    void readElementLine(std::stringstream& input, std::string& word, Line* line);
+    // The rotational stiffnesses of a semi-rigid line's joints from the degrees of rigidity of a property set
+    // (values 2 on), each in a new property on the joint's spring line.
+    void applyRigidity(Line* line, Property* set, bool catalogue);
+    // The frame of a data line that lists points or lines and names a load state: the list, then for each
+    // listed entity, read again from the same stream position, the state and what `body` reads after it.
+    // Messages name the entity after `item` ("Error en datos: Carga global en punto").
+    template <class Entity, class Body>
+    void readListed(std::stringstream& input, std::string& word, const Vector<Entity*>& entities,
+                    const std::string& item, const char* adjective, Body body);
+    // A load state (0 to 98), recorded in the model's state count and defined flags; messages begin with item.
+    int readState(std::stringstream& input, std::string& word, const std::string& item);
+    // The load sections: loads on points, punctual and distributed loads on lines, thermal and lack-of-fit
+    // loads on the bars of lines, gravity.
+    void readPointLoads(std::stringstream& input, std::string& word, bool local);
+    void readLineLoads(std::stringstream& input, std::string& word, bool local);
+    void readPunctualLoad(std::stringstream& input, std::string& word, Line* line, int state, bool local);
+    void readDistributedLoad(std::stringstream& input, std::string& word, Line* line, int state, bool local,
+                             int values);
+    void readBarLoads(std::stringstream& input, std::string& word, bool thermal);
+    void readGravity(std::stringstream& input, std::string& word);
+
     // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
     void detachMesh();
     // Deletes whatever a failed meshing left attached to points and lines, then detaches.
