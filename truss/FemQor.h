@@ -162,6 +162,12 @@ public:
     // text_, CR LF, then every stored state; the state part in the current language. A file that cannot be
     // created or written is a kind-3 error.
     void saveResultsFile(const char* name, bool tabular);
+    // The listing of the current joints and bars: "NODOS", one line of coordinates per joint in the order of
+    // a reverse Cuthill-McKee renumbering (which the joints keep as their current numbers), an empty line,
+    // "ELEMENTOS" and one line per bar with its joints' numbers from 1; CR LF line ends, the titles in the
+    // current language, the column marks made blanks or (tabular) tabs. A file that cannot be created or
+    // written is a kind-3 error.
+    void saveModelFile(const char* name, bool tabular);
 
     // ---- Ground structure: meshing, loads, supports ----
     void fem(ProgressCallback progress, bool) override;
@@ -308,15 +314,8 @@ private:
     bool readStateBars(std::stringstream& input, const std::string& keyword);
     void readStateInteger(std::stringstream& input, int& value);
     void readStateReal(std::stringstream& input, double& value);
-    // Where the reading stands in a stream, moving there, and the bytes that remain after it.
-    static int inputPosition(std::stringstream& input);
-    static void inputMoveTo(std::stringstream& input, int position);
+    // The bytes that remain in a stream after the reading position.
     static long long inputRemaining(std::stringstream& input);
-    // Appends one value to a vector, keeping the evaluator's remembered targets in it valid when the
-    // vector's storage moves; returns the new entry.
-    double& appendValue(Vector<double>& values);
-    // Forgets the remembered expressions whose targets lie in [first, first + bytes).
-    void forgetTargets(const void* first, std::size_t bytes);
     // Reads the identifier that opens an entry of a section (a point, a material, a property); false when the
     // section ends there. A value that is not a plain number is a data error: `entry` begins its message and
     // `adjective` qualifies a faulty expression in it.

@@ -25,11 +25,27 @@ bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {
     return true;
 }
 
+namespace {
+
+// The table holds something for some load state (an empty row means nothing in that state).
+template <class Table>
+bool hasTable(const Table& table) {
+    for (int r = 0; r < table.rows(); ++r)
+        if (table[r].size() > 0) return true;
+    return false;
+}
+
+// A joint that meshing joins to every other such joint; a joint of the library's own kind never is.
+bool groundJoint(Node* n) {
+    const NodeQor* joint = dynamic_cast<const NodeQor*>(n);
+    return joint && joint->groundNode_;
+}
+
+}  // namespace
+
 void FemQor::mesh(ProgressCallback progress) {
     if (progress) progress(progressChannel_, std::string());
     if (nodes_.size() > 0) return;
-    // The truss model has no lines: its joints are those of its points.
-    if (nodeElementKind_ != 2) return;
     try {
         meshGround();
     } catch (const std::bad_alloc&) {
@@ -42,61 +58,107 @@ void FemQor::mesh(ProgressCallback progress) {
 void FemQor::meshGround() {
     const int states = numStates_;
     const int d = numDimensions();
-    Vector<Node*> joints;
-    try {
-        for (int i = 0; i < points_.size(); ++i) points_[i]->meshNode(d, 1, states, 5);
-
-        // Each joint once, in point order (number_ marks a joint already placed).
-        for (int i = 0; i < points_.size(); ++i) points_[i]->node_->number_ = -1;
-        for (int i = 0; i < points_.size(); ++i) {
-            Node* n = points_[i]->node_;
-            if (n->number_ == 0) continue;
+    // The joints' base number marks them: -1 not counted yet (as made), 0 counted, -1 again once placed.
+    int counted = 0;
+    auto count = [&counted](Node* n) {
+        if (n && n->number_ < 0) {
             n->number_ = 0;
-            joints.push_back(n);
+            ++counted;
         }
-        for (int i = 0; i < joints.size(); ++i) joints[i]->number_ = -1;
-        nodes_ = joints;
-    } catch (...) {
-        // The joints made so far are in no list of the model yet: each is deleted once, by the first point
-        // that holds it (found by marking them from the last point back).
-        for (int i = points_.size() - 1; i >= 0; --i)
-            if (points_[i]->node_) points_[i]->node_->number_ = i;
-        for (int i = points_.size() - 1; i >= 0; --i) {
-            Node* n = points_[i]->node_;
-            points_[i]->node_ = nullptr;
-            if (n && n->number_ == i) delete n;
-        }
-        nodes_.resize(0);
-        throw;
-    }
+    };
 
-    const long long a = joints.size();
-    const long long pairs = a * (a - 1) / 2;
-    if (pairs > 2147483647LL)
-        throw Error("Error en asignación de memoria: Estructura básica con ", int(a), " nodos", 4, nullptr);
-
-    // Every joint carries its supports before the pairs are chosen.
-    imposeDisplacements(nullptr);
-
-    elements_.resize(int(pairs));
-    elements_ = static_cast<Element*>(nullptr);
+    int lineBars = 0;
+    long long bars = 0;
     int k = 0;
     try {
-        for (int l = 0; l + 1 < joints.size(); ++l) {
-            NodeQor* first = static_cast<NodeQor*>(joints[l]);
-            for (int m = l + 1; m < joints.size(); ++m) {
-                NodeQor* second = static_cast<NodeQor*>(joints[m]);
-                if (!first->groundNode_ || !second->groundNode_) continue;
-                if (fullyFixed(first, true) && fullyFixed(second, true)) continue;
-                addElementLinkQor(elements_[k], first, second);
-                ++k;
+        // Lines (the truss data defines none) mesh first: their own division, then their joints and bars.
+        for (int i = 0; i < lines_.size(); ++i) lines_[i]->imposeMesh();
+        for (int i = 0; i < lines_.size(); ++i) {
+            Line* line = lines_[i];
+            if (line->elementType_ == 0) continue;
+            line->mesh(states);
+            for (int j = 0; j < line->nodes_.size(); ++j) count(line->nodes_[j]);
+            lineBars += line->elements_.size();
+            // A spring holds a joint of the structure to a joint outside it: the end without loads.
+            if (line->elementType_ == 13 && line->points_.size() >= 2) {
+                Point* outside = !hasTable(line->points_[0]->globalLoads_)   ? line->points_[0]
+                                 : !hasTable(line->points_[1]->globalLoads_) ? line->points_[1]
+                                                                             : nullptr;
+                if (outside && dynamic_cast<NodeQor*>(outside->node_))
+                    static_cast<NodeQor*>(outside->node_)->groundNode_ = false;
             }
         }
+        auto arcCentre = [this](const Point* p) {
+            for (int i = 0; i < lines_.size(); ++i)
+                if (lines_[i]->geometryKind_ == 2 && lines_[i]->points_.size() > 1 && lines_[i]->points_[1] == p)
+                    return true;
+            return false;
+        };
+        if (nodeElementKind_ == 2) {
+            for (int i = 0; i < points_.size(); ++i) {
+                if (arcCentre(points_[i])) continue;
+                points_[i]->meshNode(d, 1, states, 5);
+                count(points_[i]->node_);
+            }
+            for (int i = 0; i < lines_.size(); ++i) {
+                Line* line = lines_[i];
+                if (!hasTable(line->restrained_)) continue;
+                line->meshNodes(d, 1, states, 5, 1);
+                for (int j = 0; j < line->nodes_.size(); ++j) count(line->nodes_[j]);
+            }
+        }
+
+        const long long a = nodeElementKind_ == 2 ? counted : 0;
+        bars = a * (a - 1) / 2 + lineBars;
+        if (bars > 2147483647LL)
+            throw Error("Error en asignación de memoria: Estructura básica con ", int(a), " nodos", 4, nullptr);
+
+        // The joints in point order, then line by line with the lines' bars.
+        nodes_.resize(counted);
+        elements_.resize(int(bars));
+        elements_ = static_cast<Element*>(nullptr);
+        int placed = 0;
+        auto place = [&](Node* n) {
+            if (n && n->number_ == 0) {
+                n->number_ = -1;
+                nodes_[placed++] = n;
+            }
+        };
+        for (int i = 0; i < points_.size(); ++i) place(points_[i]->node_);
+        for (int i = 0; i < lines_.size(); ++i) {
+            Line* line = lines_[i];
+            for (int j = 0; j < line->nodes_.size(); ++j) place(line->nodes_[j]);
+            for (int j = 0; j < line->elements_.size(); ++j) elements_[k++] = line->elements_[j];
+        }
     } catch (...) {
-        elements_.resize(k);
+        // The joints and bars made so far are only the points' and the lines' until they are placed.
+        releaseFailedMesh();
         throw;
     }
-    elements_.resize(k);
+
+    if (nodeElementKind_ == 2) {
+        // Every joint carries its supports before the pairs are chosen; the lines' bars see them too.
+        elements_.resize(k);
+        imposeDisplacements(nullptr);
+        elements_.resize(int(bars), nullptr);
+        const Vector<Node*>& joints = nodes_;
+        try {
+            for (int l = 0; l + 1 < joints.size(); ++l) {
+                Node* first = joints[l];
+                for (int m = l + 1; m < joints.size(); ++m) {
+                    Node* second = joints[m];
+                    if (!groundJoint(first) || !groundJoint(second)) continue;
+                    if (fullyFixed(first, true) && fullyFixed(second, true)) continue;
+                    addElementLinkQor(elements_[k], first, second);
+                    ++k;
+                }
+            }
+        } catch (...) {
+            elements_.resize(k);
+            throw;
+        }
+        elements_.resize(k);
+    }
 
     EliminarElementosSuperpuestos();
     searchElementsNodes();
@@ -131,8 +193,10 @@ void FemQor::addElementLinkQor(Element*& slot, Node* first, Node* second) {
 
 void FemQor::EliminarElementosSuperpuestos() {
     searchElementsNodes();
-    auto countsTwice = [](const Element* e) {
-        return e->nodes_[0]->elements_.size() >= 2 && e->nodes_[1]->elements_.size() >= 2;
+    // Only bars have a direction and a length (a spring of a line has neither).
+    auto isBar = [](const Element* e) { return dynamic_cast<const ElementMatrixBar*>(e) != nullptr; };
+    auto countsTwice = [&isBar](const Element* e) {
+        return isBar(e) && e->nodes_[0]->elements_.size() >= 2 && e->nodes_[1]->elements_.size() >= 2;
     };
     // The unit direction of a bar, pointing away from joint j.
     auto away = [](Element* e, const Node* j, Vector<double>& u) {
@@ -163,7 +227,8 @@ void FemQor::EliminarElementosSuperpuestos() {
         }
     }
     for (int i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->active_ && lengthElement(elements_[i]) > maximumLength_) elements_[i]->active_ = false;
+        if (elements_[i]->active_ && isBar(elements_[i]) && lengthElement(elements_[i]) > maximumLength_)
+            elements_[i]->active_ = false;
     EliminarNodosInactivos(false);
     EliminarElementosInactivos();
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -36,6 +37,7 @@
 #include <fstream>
 
 #include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
 #include "kelo/view/GLWidget.h"
@@ -43,14 +45,14 @@
 #include "truss/FemQor.h"
 #include "truss/Optimization.h"
 #include "truss/OptimizationCompliance.h"
+#include "ui/Texts.h"
 
 TFormMain* FormMain = nullptr;
 
+using ui::latin1;
+using ui::shown;
+
 namespace {
-
-QString shown(const std::string& text) { return QString::fromLatin1(kelo::Language::translate(text, 0, 0)); }
-
-std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
 
 // A real as typed: the whole text must be a number with '.' as the decimal point.
 double toReal(const std::string& text) {
@@ -143,10 +145,13 @@ TFormMain::TFormMain(QWidget* owner)
       doubleClicked_(false),
       lastX_(0),
       lastY_(0),
+      chooser_(std::make_unique<FileChooser>()),
       glWidget_(nullptr),
       glErrorShown_(false),
       recovering_(false),
-      running_(0) {
+      running_(0),
+      ruleFailures_(0),
+      ruleReporting_(false) {
     FormMain = this;
     buildControls();
 }
@@ -236,6 +241,15 @@ void TFormMain::buildControls() {
     connect(MenuNext, &QAction::triggered, this, [this] { MenuNextClick(); });
     connect(MenuLast, &QAction::triggered, this, [this] { MenuLastClick(); });
     connect(MenuFile, &QMenu::aboutToShow, this, [this] { ExitControlModified(); });
+    menuBar()->installEventFilter(this);
+    connect(MenuProcess, &QMenu::aboutToShow, this, [this] { MenuProcessClick(); });
+    connect(MenuNew, &QAction::triggered, this, [this] { MenuNewClick(); });
+    connect(MenuOpen, &QAction::triggered, this, [this] { MenuOpenClick(); });
+    connect(MenuSaveAs, &QAction::triggered, this, [this] { MenuSaveAsClick(); });
+    connect(MenuSaveScreen, &QAction::triggered, this, [this] { MenuSaveScreenClick(); });
+    connect(MenuSaveResults, &QAction::triggered, this, [this] { MenuSaveResultsClick(); });
+    connect(MenuRecuperateResults, &QAction::triggered, this, [this] { MenuRecuperateResultsClick(); });
+    connect(MenuClear, &QAction::triggered, this, [this] { MenuClearClick(); });
 
     // Upper tool bar.
     ToolBarUp = addToolBar(QStringLiteral("ToolBarUp"));
@@ -284,6 +298,11 @@ void TFormMain::buildControls() {
     auto* languages = new QButtonGroup(this);
     languages->addButton(ToolButtonSpanish);
     languages->addButton(ToolButtonEnglish);
+    connect(ToolButtonNew, &QToolButton::clicked, this, [this] { MenuNewClick(); });
+    connect(ToolButtonOpen, &QToolButton::clicked, this, [this] { MenuOpenClick(); });
+    connect(ToolButtonSaveAs, &QToolButton::clicked, this, [this] { MenuSaveAsClick(); });
+    connect(ToolButtonSaveScreen, &QToolButton::clicked, this, [this] { MenuSaveScreenClick(); });
+    connect(ToolButtonClear, &QToolButton::clicked, this, [this] { MenuClearClick(); });
     connect(ToolButtonOptimize, &QToolButton::clicked, this, [this] { MenuOptimizeClick(); });
     connect(ToolButtonFirst, &QToolButton::clicked, this, [this] { MenuFirstClick(); });
     connect(ToolButtonPrevious, &QToolButton::clicked, this, [this] { MenuPreviousClick(); });
@@ -448,8 +467,11 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::FormShow(const std::string& argument) {
-    // Opening a data file named on the command line belongs to the file commands, which are not here yet.
-    if (!argument.empty()) return;
+    // A data file named on the command line (as the desktop's file association passes it) is opened.
+    if (!argument.empty()) {
+        OpenFile(argument);
+        return;
+    }
     if (ConfirmClearDataResults(true)) ResetData();
 }
 
@@ -822,8 +844,7 @@ std::string TFormMain::DataText() const {
 void TFormMain::GenerateFile(const std::string& fileName) {
     const std::string text = DataText();
     if (!fileName.empty()) {
-        std::ofstream file(fileName.c_str(), std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        kelo::FileWrite::write(fileName, text);
         InvalidateOpenGL();
         return;
     }
@@ -856,11 +877,16 @@ void TFormMain::GenerateFile(const std::string& fileName) {
 
 template <class Rule>
 void TFormMain::guarded(QLineEdit* edit, Rule rule) {
+    // The box of a refused value takes the focus, which ends an edit once more: that brings no new value.
+    if (ruleReporting_) return;
     const std::string typed = latin1(edit->text());
     try {
         rule(latin1(edit->text()));
     } catch (...) {
+        ++ruleFailures_;
+        ruleReporting_ = true;
         MessageError("'" + typed + "' no es un valor válido", 3);
+        ruleReporting_ = false;
     }
 }
 
@@ -944,6 +970,13 @@ void TFormMain::ControlEnter() {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the File or Process menu commits the typed values first; a refused one is shown and the menu
+    // stays closed. (Opened from the keyboard, the menus commit as they show.)
+    if (watched == menuBar() && event->type() == QEvent::MouseButtonPress) {
+        const QAction* action = menuBar()->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if ((action == MenuFile->menuAction() || action == MenuProcess->menuAction()) && !ExitControlModified())
+            return true;
+    }
     if (event->type() == QEvent::FocusIn &&
         (watched == EditLength || watched == EditStress || watched == ComboBoxSymmetry))
         ControlEnter();
@@ -1119,11 +1152,16 @@ void TFormMain::InvalidateOpenGL() {
     glWidget_->update();
 }
 
-void TFormMain::ExitControlModified() {
+bool TFormMain::ExitControlModified() {
+    const int failures = ruleFailures_;
     EditLengthExit();
     EditStressExit();
     EditIterationsExit();
+    return ruleFailures_ == failures;
 }
+
+// Values typed but not confirmed take effect before a Process command, as before a file command.
+void TFormMain::MenuProcessClick() { ExitControlModified(); }
 
 // ---- Run control and host hooks ----------------------------------------------------------------------------
 
@@ -1244,6 +1282,15 @@ void TFormMain::MenuOptimizeClick() {
     }
 }
 
+void TFormMain::MenuClearClick() {
+    if (running_ > 0 || !ConfirmClearDataResults(false)) return;
+    try {
+        ClearData(false);
+    } catch (...) {
+        ReportFailure(std::current_exception(), "Error indeterminado en datos");
+    }
+}
+
 void TFormMain::MenuFirstClick() {
     if (optimization_ != nullptr && running_ == 0) optimization_->goFirst();
 }
@@ -1311,15 +1358,20 @@ void TFormMain::showMessage(kelo::Optimization& optimization, const char* text) 
 // ---- Entry -------------------------------------------------------------------------------------------------
 
 int runProgram(int argc, char** argv) {
-    kelo::GLWidget::setDefaultFormat();
-    QApplication application(argc, argv);
+    // The application object takes its own options out of the arguments; one made already (a test's) is used.
+    std::unique_ptr<QApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        kelo::GLWidget::setDefaultFormat();
+        application = std::make_unique<QApplication>(argc, argv);
+    }
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("QOR"));
     try {
         TFormMain window;
         window.FormCreate();
         window.show();
-        window.FormShow(argc > 1 ? std::string(argv[1]) : std::string());
+        // The first argument is a data file's path, in the system's bytes.
+        window.FormShow(argc > 1 && argv[1] != nullptr ? std::string(argv[1]) : std::string());
         QApplication::exec();
     } catch (const kelo::Error& error) {
         QMessageBox::critical(nullptr, QString(), shown(error.message_));

@@ -2,7 +2,10 @@
 
 #include <QCursor>
 #include <QMainWindow>
+#include <QString>
 
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "kelo/core/Matrix.h"
@@ -19,6 +22,23 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
+
+// How a file command asks for a file: the platform's file dialog in the program; tests give the answers
+// beforehand.
+class FileChooser {
+public:
+    enum Mode { open, save, saveWritable };   // saveWritable: read-only files are refused
+    struct Request {
+        Mode mode;
+        QString title;      // shown as given (already translated)
+        QString filter;     // "description|pattern|..." pairs, descriptions already translated
+        QString suffix;     // added to a typed name without one
+        QString proposed;   // path the dialog starts with; empty: the folder alone
+    };
+    virtual ~FileChooser() = default;
+    // The chosen file's path; empty when the user cancels.
+    virtual QString choose(QWidget* parent, const Request& request);
+};
 
 namespace kelo {
 class FemQor;
@@ -61,6 +81,33 @@ public:
     // With a name writes the data text to that file; with an empty name rebuilds the model from it.
     void GenerateFile(const std::string& fileName);
 
+    // File commands (FormMainFiles.cpp). Paths are the system's bytes (QFile::encodeName).
+    void MenuNewClick();
+    void MenuOpenClick();
+    void OpenFile(const std::string& name);
+    void GenerateMatrix(const std::string& name);
+    void MenuSaveAsClick();
+    void MenuSaveScreenClick();
+    void SaveGraphs(const std::string& name);
+    void MenuSaveResultsClick();
+    void MenuRecuperateResultsClick();
+    // Characters after the last '.' of the text; 0 without one.
+    static int LengthExtension(const QString& text);
+    // The name a file command proposes from the window caption: the captioned file name with the extension
+    // replaced; empty while the caption names no file.
+    static QString ProposedName(const QString& caption, const char* extension);
+    // Asks for a file through chooser_; the proposal (or the dialog's last name) and the last folder used
+    // come with the question. The chosen path as bytes, empty when cancelled.
+    enum Dialog { OpenDialog, SaveAsDialog, SaveScreenAsDialog, SaveResultsAsDialog, RecuperateResultsDialog };
+    std::string ChooseFile(Dialog dialog, FileChooser::Mode mode, const char* title, const char* filter,
+                           const char* extension, bool propose = true);
+    // " QOR :  " and the file's name without its folder.
+    static QString FileCaption(const std::string& name);
+
+    // Process menu.
+    void MenuClearClick();
+    void MenuProcessClick();
+
     // Parameter edits.
     void EditLengthExit();
     void EditStressExit();
@@ -88,7 +135,8 @@ public:
     void SaveCursor(const QCursor& cursor);
     void ResumeCursor();
     void InvalidateOpenGL();
-    void ExitControlModified();
+    // The exit rules of the length/height, stress and iteration edits; false when one refused its value.
+    bool ExitControlModified();
 
     // Run control.
     void MenuOptimizeClick();
@@ -144,12 +192,19 @@ public:
     int lastX_;
     int lastY_;
 
+    // File dialogs: how they ask, the name each one had last, and the folder of the last file chosen.
+    std::unique_ptr<FileChooser> chooser_;
+    QString dialogNames_[5];
+    QString lastFolder_;
+
     // Controls.
     QWidget* PanelGraph;
     kelo::GLWidget* glWidget_;
     bool glErrorShown_;   // the drawing-context failure of the current view has been reported
     bool recovering_;     // a failed rebuild is restoring the defaults
     int running_;         // depth of the runs and replays executing in handlers further up the stack
+    int ruleFailures_;    // values refused by the exit rules so far
+    bool ruleReporting_;  // an exit rule's refusal is being shown
     QToolBar* ToolBarUp;
     QToolBar* ToolBarDown;
     QMenu* MenuFile;
@@ -193,6 +248,9 @@ private:
     template <class Rule>
     void guarded(QLineEdit* edit, Rule rule);
     static std::string shortest(double value);
+    // Shows a failure a command caught: a library error with its text and kind (a path it quotes as the window
+    // shows paths), anything else as `other`, kind 4.
+    void ReportFailure(std::exception_ptr failure, const char* other, const std::string& path = std::string());
     bool optimizeIdle() const;
     void setOptimizeHint(const char* hint);
 };

@@ -41,12 +41,6 @@ double readNumber(const char* text, char** end) {
     return strtod_l(text, end, classic);
 }
 
-bool defined(const Vector<double>& row) {
-    for (int j = 0; j < row.size(); ++j)
-        if (Undefined::is(row[j])) return false;
-    return true;
-}
-
 }  // namespace
 
 bool Property::profile(std::string name, Vector<double>& values) {
@@ -55,25 +49,29 @@ bool Property::profile(std::string name, Vector<double>& values) {
         const char* entry = c.names[i];
         if (name.size() == std::strlen(entry) && std::memcmp(name.data(), entry, name.size()) == 0) {
             const Vector<double>& row = c.properties[i];
-            // A catalogue row whose numbers are not known yet gives nothing rather than a made-up section.
-            if (!defined(row)) return false;
             values.resize(row.size());
             for (int j = 0; j < row.size(); ++j) values[j] = row[j];
             return true;
         }
     }
     // A solid circular bar: 'C', a digit, and then nothing but the one number that strtod reads.
-    if (name.size() < 2 || name[0] != 'C' || name[1] < '0' || name[1] > '9') return false;
-    const char* start = name.c_str() + 1;
-    char* end = nullptr;
-    double d = readNumber(start, &end);
-    if (end != name.c_str() + name.size()) return false;
+    double d = 0.0;
+    if (name.find('\0') != std::string::npos || !diameterName(name.c_str(), d)) return false;
     if (!(d >= 1.0 && d <= 10000.0)) return false;
     double area = 3.141592653589793 * d * d / 4000000.0;
     double inertia = area * d * d / 16000000.0;
     values.resize(2);
     values[0] = area;
     values[1] = inertia;
+    return true;
+}
+
+bool Property::diameterName(const char* text, double& number) {
+    if (text[0] != 'C' || text[1] < '0' || text[1] > '9') return false;
+    char* end = nullptr;
+    const double d = readNumber(text + 1, &end);
+    if (*end != '\0') return false;
+    number = d;
     return true;
 }
 

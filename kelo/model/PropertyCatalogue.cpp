@@ -1,5 +1,4 @@
 #include "kelo/model/Property.h"
-#include "kelo/model/Undefined.h"
 
 namespace kelo {
 
@@ -10,8 +9,6 @@ struct CatalogueRow {
     double values[8];   // area, second moment of area, six dimensions
 };
 
-constexpr double kOpen = Undefined::real_;
-
 #include "kelo/model/PropertyCatalogue.inc"
 
 }  // namespace
@@ -20,7 +17,8 @@ constexpr double kOpen = Undefined::real_;
 // C (tubes) 122-138, R (rectangular tubes) 139-250. Dimensions per series: IPN h, b, web, flange, slope 0.14, 0;
 // IPE and HE h, b, web, flange, 0, 0; UPN h, b, twice the web, flange, slope 0.08, centroid from the back of the
 // web; T h, b, web, flange, slope 0.04, centroid from the outer face of the flange; C D, D, wall, 0, 0, 0;
-// R h, b, wall, 0, 0, 0.
+// R h, b, wall, 0, 0, 0. Every number is a published table value but the tee values that the table's
+// header lists as computed from the tee's standard shape.
 Property::Catalogue::Catalogue() : names(251), properties(251, 2), dimensions(251, 6) {
     for (int i = 0; i < 251; ++i) {
         const CatalogueRow& row = kCatalogue[i];

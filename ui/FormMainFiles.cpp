@@ -1,0 +1,398 @@
+// The window's file commands: new data, opening a data file (from the File menu or named on the command line),
+// saving the data text, the results of a run and a copy of the drawing, and taking saved results up again.
+
+#include "ui/FormMain.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <cmath>
+#include <new>
+#include <string_view>
+
+#include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
+#include "kelo/model/Property.h"
+#include "kelo/view/GLWidget.h"
+#include "truss/FemQor.h"
+#include "truss/MaterialQor.h"
+#include "truss/Optimization.h"
+#include "truss/PointQor.h"
+#include "ui/Texts.h"
+
+using ui::latin1;
+using ui::shown;
+
+namespace {
+
+QString decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// A path as the program's texts show it: decoded from the system's bytes, in Latin-1 as far as it goes.
+std::string pathText(const std::string& path) { return latin1(decoded(path)); }
+
+// The name of a file without its folder, as the program's texts show it.
+std::string fileNameText(const std::string& path) { return latin1(QFileInfo(decoded(path)).fileName()); }
+
+// A message of the library that quotes a path in the system's bytes, with the path as the window shows it.
+std::string withPath(std::string message, const std::string& path) {
+    const std::string text = pathText(path);
+    if (path.empty() || text == path) return message;
+    for (std::size_t at = message.find(path); at != std::string::npos; at = message.find(path, at + text.size()))
+        message.replace(at, path.size(), text);
+    return message;
+}
+
+// The symmetry kind of the window from the model's symmetry bits; lines the window cannot show give none.
+int symmetryKindOf(int sx, int sy) {
+    if (sx == 0) return sy == 0 ? 0 : (sy & 4) ? 1 : (sy & 0x40) ? 2 : 0;
+    if (sy == 0) return (sx & 1) ? 3 : (sx & 0x10) ? 4 : 0;
+    if ((sx & 1) && (sy & 4)) return 5;
+    if ((sx & 0x10) && (sy & 0x40)) return 6;
+    if ((sx & 0x10) && (sy & 4)) return 7;
+    if ((sx & 1) && (sy & 0x40)) return 8;
+    return 0;
+}
+
+}  // namespace
+
+// ---- Choosing a file ---------------------------------------------------------------------------------------
+
+QString FileChooser::choose(QWidget* parent, const Request& request) {
+    QStringList filters;
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+    QString start = request.proposed;
+    for (;;) {
+        QFileDialog dialog(parent, request.title);
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(request.suffix);
+        dialog.setAcceptMode(request.mode == open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(request.mode == open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        const QFileInfo proposal(start);
+        if (proposal.isDir()) {
+            dialog.setDirectory(start);
+        } else if (!start.isEmpty()) {
+            dialog.setDirectory(proposal.absolutePath());
+            dialog.selectFile(proposal.fileName());
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const QFileInfo info(chosen);
+        if (request.mode != saveWritable || !info.exists() || info.isWritable()) return chosen;
+        // A read-only file is refused, and the user chooses again.
+        QMessageBox::critical(parent, QString(),
+                              shown("Error al guardar el archivo [" + latin1(info.fileName()) + "]"));
+        start = chosen;
+    }
+}
+
+int TFormMain::LengthExtension(const QString& text) {
+    const int dot = text.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : static_cast<int>(text.size()) - dot - 1;
+}
+
+QString TFormMain::ProposedName(const QString& caption, const char* extension) {
+    const QString prefix = QStringLiteral(" QOR :  ");
+    if (!caption.startsWith(prefix) || caption.size() == prefix.size()) return QString();
+    QString name = caption.mid(prefix.size());
+    name.chop(LengthExtension(name));
+    // A name without an extension gets one after a '.', never run into the name.
+    if (!name.contains(QLatin1Char('.'))) name += QLatin1Char('.');
+    return QFileInfo(name + QString::fromLatin1(extension)).fileName();
+}
+
+QString TFormMain::FileCaption(const std::string& name) {
+    return QStringLiteral(" QOR :  ") + QFileInfo(decoded(name)).fileName();
+}
+
+std::string TFormMain::ChooseFile(Dialog dialog, FileChooser::Mode mode, const char* title, const char* filter,
+                                  const char* extension, bool propose) {
+    if (propose) {
+        // Without a file in the caption the dialog keeps the name it had.
+        const QString proposal = ProposedName(windowTitle(), extension);
+        if (!proposal.isEmpty()) dialogNames_[dialog] = proposal;
+    }
+    const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
+    const FileChooser::Request request{
+        mode, shown(title), shown(filter), QString::fromLatin1(extension),
+        dialogNames_[dialog].isEmpty() ? folder : QDir(folder).filePath(dialogNames_[dialog])};
+    const QString path = chooser_->choose(this, request);
+    if (path.isEmpty()) return std::string();
+    const QFileInfo info(path);
+    dialogNames_[dialog] = info.fileName();
+    lastFolder_ = info.absolutePath();
+    return QFile::encodeName(path).toStdString();
+}
+
+void TFormMain::ReportFailure(std::exception_ptr failure, const char* other, const std::string& path) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const kelo::Error& error) {
+        MessageError(withPath(error.message_, path), error.kind_);
+    } catch (...) {
+        MessageError(other, 4);
+    }
+}
+
+// ---- New and open ------------------------------------------------------------------------------------------
+
+void TFormMain::MenuNewClick() {
+    if (running_ > 0 || !ConfirmClearDataResults(true)) return;
+    try {
+        ResetData();
+    } catch (...) {
+        ReportFailure(std::current_exception(), "Error indeterminado en datos");
+    }
+}
+
+void TFormMain::MenuOpenClick() {
+    if (running_ > 0 || !ConfirmClearDataResults(true)) return;
+    const std::string name =
+        ChooseFile(OpenDialog, FileChooser::open, "Abrir", "Archivos de datos (*.qor)|*.qor", "qor", false);
+    if (name.empty()) {
+        InvalidateOpenGL();
+        return;
+    }
+    OpenFile(name);
+}
+
+void TFormMain::OpenFile(const std::string& name) {
+    try {
+        ResetData();
+        GenerateMatrix(name);
+        if (fem_ == nullptr || fem_->dataError_) return;
+        setWindowTitle(FileCaption(name));
+        dataModified_ = false;
+        MessageInformation(coordinates_.rows() > 0 ? "Arrastrar un nudo para moverlo" : "");
+        MessageTrace("");
+        EnableMenusButtons();
+        lastFolder_ = QFileInfo(decoded(name)).absolutePath();
+    } catch (...) {
+        ReportFailure(std::current_exception(), "Error indeterminado en datos", name);
+    }
+}
+
+void TFormMain::GenerateMatrix(const std::string& name) {
+    try {
+        std::string text;
+        if (kelo::Fem::readFile(name.c_str(), text, 1048576))
+            throw kelo::Error("Error al abrir el archivo [" + pathText(name) + "]", 3);
+        NewFem();
+        kelo::FemQor& model = *fem_;
+        model.read(text.c_str(), false, true, 0);
+        model.text_ = text;
+
+        // The domain is the box of new joints; the window needs it whole, with a positive extent each way.
+        const kelo::Vector<bool>& given = model.borderGiven_;
+        if (given.size() < 2 || !given[0] || !given[1])
+            throw kelo::Error("Error en datos: Restricciones de optimización sin dominio de optimización", 3);
+        const char* const axes[2] = {"X", "Y"};
+        for (int i = 0; i < 2; ++i) {
+            const double extent = model.borderUpper_[i] - model.borderLower_[i];
+            if (!std::isfinite(extent) || !(extent > 0))
+                throw kelo::Error("Error en datos: Restricciones de optimización [", axes[i],
+                                  "] con límites incompatibles", 3);
+        }
+        length_ = model.borderUpper_[0] - model.borderLower_[0];
+        height_ = model.borderUpper_[1] - model.borderLower_[1];
+
+        material_ = kelo::Vector<double>(3, 210000.0, 7850.0, 260.0);
+        if (model.materials_.size() > 0) {
+            const kelo::Material* m = model.materials_[0];
+            const auto* truss = dynamic_cast<const kelo::MaterialQor*>(m);
+            if (truss != nullptr) {
+                stressRatio_ = truss->stressCompression_ / truss->stressTension_;
+                material_ = kelo::Vector<double>(3, m->young_, m->density_, truss->stressTension_);
+            }
+        }
+        if (model.properties_.size() > 0) property_ = model.properties_[0]->values_;
+        iterations_ = model.iterationLimit_;
+        distance_ = model.distance_;
+        crossings_ = model.crossings_;
+        redundancy_ = model.redundancy_;
+        geometryIterations_ = model.geometryIterations_;
+        symmetryKind_ = symmetryKindOf(model.symmetryX_, model.symmetryY_);
+        origin_ = model.borderLower_;
+
+        // The joint table, in the model's point order; what load state 1 does not give is free and unloaded.
+        const int n = model.points_.size();
+        coordinates_.resize(n, 2);
+        supports_.resize(n, 2);
+        loads_.resize(n, 2);
+        movable_.resize(n, 2);
+        double largest = 0;
+        for (int i = 0; i < n; ++i) {
+            const kelo::Point* point = model.points_[i];
+            const auto* truss = dynamic_cast<const kelo::PointQor*>(point);
+            for (int k = 0; k < 2; ++k) {
+                const double x = k < point->coordinates_.size() ? point->coordinates_[k] : 0.0;
+                coordinates_[i][k] = (x - model.borderLower_[k]) / (k == 0 ? length_ : height_);
+                supports_[i][k] = point->restrained_.rows() > 1 && k < point->restrained_[1].size() &&
+                                  point->restrained_[1][k];
+                loads_[i][k] = point->globalLoads_.rows() > 1 && k < point->globalLoads_[1].size()
+                                   ? point->globalLoads_[1][k]
+                                   : 0.0;
+                movable_[i][k] = truss != nullptr && k < truss->movable_.size() && truss->movable_[k];
+                largest = std::max(largest, std::fabs(loads_[i][k]));
+            }
+        }
+        // A load placed with the mouse gets the size of the file's largest load; without loads the unit of the
+        // defaults stays, so that a placed load is never zero.
+        if (largest > 0) loadUnit_ = largest;
+
+        EditLength->setText(QString::fromLatin1(shortest(length_ / height_)));
+        EditStress->setText(QString::fromLatin1(shortest(stressRatio_)));
+        EditIterations->setText(QString::number(iterations_));
+        ComboBoxSymmetry->setCurrentIndex(symmetryKind_);
+        // The data are as the file has them: the model is built where the file puts its joints, so that the
+        // joints and the domain shown match the origin kept. A value the edits must bring into range
+        // rebuilds with the data marked modified, and the origin goes back to zero.
+        dataModified_ = false;
+        EditLengthExit();
+        EditStressExit();
+        EditIterationsExit();
+        GenerateFile("");
+        Actualized();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            ResetData();
+        } catch (...) {
+            // The defaults failed too; what failed first is what the user is told.
+        }
+        if (fem_ != nullptr) fem_->dataError_ = true;
+        ReportFailure(failure, "Error indeterminado en datos", name);
+        InvalidateOpenGL();
+    }
+}
+
+// ---- Saving ------------------------------------------------------------------------------------------------
+
+void TFormMain::MenuSaveAsClick() {
+    if (running_ > 0) return;
+    const std::string name =
+        ChooseFile(SaveAsDialog, FileChooser::save, "Guardar como", "Archivos de datos (*.qor)|*.qor", "qor");
+    if (name.empty()) {
+        InvalidateOpenGL();
+        return;
+    }
+    try {
+        GenerateFile(name);
+    } catch (...) {
+        // Nothing was saved: the caption and the modified mark stay as they were.
+        ReportFailure(std::current_exception(), "Error indeterminado en datos", name);
+        InvalidateOpenGL();
+        return;
+    }
+    // The file written is now the data of the results: results saved from here on are headed by its text, so
+    // that they can be taken up again once the file is opened.
+    if (fem_ != nullptr) fem_->text_ = DataText();
+    setWindowTitle(FileCaption(name));
+    dataModified_ = false;
+    // The origin stays: the file just written carries it, and so must the next one written from these data.
+    if (origin_.size() < 2) origin_.resize(2, 0.0);
+    EnableMenusButtons();
+    InvalidateOpenGL();
+}
+
+void TFormMain::MenuSaveScreenClick() {
+    const std::string name = ChooseFile(SaveScreenAsDialog, FileChooser::saveWritable, "Guardar pantalla",
+                                        "Archivos de gráficos (*.bmp)|*.bmp", "bmp");
+    if (!name.empty()) SaveGraphs(name);
+}
+
+void TFormMain::SaveGraphs(const std::string& name) {
+    try {
+        InvalidateOpenGL();
+        // What the view draws, at the panel's size in device pixels.
+        QImage picture = glWidget_ != nullptr && !glWidget_->createFailed() ? glWidget_->grabFramebuffer()
+                                                                           : PanelGraph->grab().toImage();
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        if (picture.isNull() || !picture.convertToFormat(QImage::Format_RGB888).save(&bytes, "BMP"))
+            throw kelo::Error(3);
+        kelo::FileWrite::write(name, std::string_view(bytes.data().constData(), bytes.data().size()));
+    } catch (...) {
+        MessageError("Error al guardar el archivo '" + fileNameText(name) + "'", 3);
+    }
+}
+
+void TFormMain::MenuSaveResultsClick() {
+    if (fem_ == nullptr || optimization_ == nullptr || running_ > 0) return;
+    const std::string name = ChooseFile(SaveResultsAsDialog, FileChooser::save, "Guardar resultados",
+                                        "Archivos de resultados (*.rst)|*.rst", "rst");
+    if (name.empty()) return;
+    SaveCursor(QCursor(Qt::BusyCursor));
+    DisableMenusButtons();
+    try {
+        InvalidateOpenGL();
+        fem_->saveResultsFile(name.c_str(), false);
+        resultsUnsaved_ = false;
+        EnableMenusButtons();
+        ResumeCursor();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        EnableMenusButtons();
+        ResumeCursor();
+        ReportFailure(failure, "Error indeterminado al guardar resultados", name);
+        InvalidateOpenGL();
+    }
+}
+
+// ---- Recovering results --------------------------------------------------------------------------------------
+
+void TFormMain::MenuRecuperateResultsClick() {
+    if (fem_ == nullptr || running_ > 0) return;
+    // The results in the window are dropped by the recovery: unsaved ones are asked for first.
+    if (!ConfirmClearDataResults(false)) return;
+    const std::string name = ChooseFile(RecuperateResultsDialog, FileChooser::open, "Recuperar resultados",
+                                        "Archivos de resultados (*.rst)|*.rst", "rst");
+    if (name.empty()) return;
+    try {
+        ClearData(false);
+        if (optimization_ == nullptr && fem_->method_ == 1) NewOptimization();
+    } catch (...) {
+        ReportFailure(std::current_exception(), "Error indeterminado en recuperación", name);
+        InvalidateOpenGL();
+        return;
+    }
+    if (fem_->dataError_ || optimization_ == nullptr) return;
+    SaveCursor(QCursor(Qt::BusyCursor));
+    DisableMenusButtons();
+    try {
+        optimization_->initialize();
+        if (fem_->read(name.c_str(), true, false, 0))
+            throw kelo::Error("Error en recuperación: No se ha podido abrir el archivo '" + fileNameText(name) + "'",
+                              3);
+        const int stored = fem_->iterationsStored_;
+        fem_->finished_ = stored > 0 && fem_->historyCounts_[0][stored - 1] >= fem_->iterationLimit_;
+        resultsUnsaved_ = false;
+        // The stored iterations are replayed; a run that had not reached its limit counts as paused, and the
+        // next Optimize continues it.
+        if (fem_->finished_) {
+            MessageInformation("Optimización terminada");
+            MenuOptimizeClick();
+        } else {
+            MessageInformation("Optimización pausada");
+            fem_->finished_ = true;
+            MenuOptimizeClick();
+            if (fem_ != nullptr) fem_->finished_ = false;
+        }
+        EnableMenusButtons();
+        ResumeCursor();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        EnableMenusButtons();
+        ResumeCursor();
+        ReportFailure(failure, "Error indeterminado en recuperación", name);
+        InvalidateOpenGL();
+    }
+}
