@@ -152,10 +152,8 @@ bool Fem::readParameters(std::stringstream& input, std::string& word, int /*mode
         // x1, pi and the parameters by their exact names; the functions and result names also in English
         // and without accents.
         const int last = e.size() - 1;
-        for (int i = 0; i < last; ++i) {
-            const std::string& other = e.symbolNames_[std::size_t(i)];
-            const bool function = i >= e.variableCount_ && i < e.predefinedCount_;
-            if (!(function ? Language::matchFunctions(name, other) : name == other)) continue;
+        const int i = e.findName(name, true);
+        if (i >= 0 && i < last) {
             e.removeLast();
             if (i < e.predefinedCount_) throw dataError("Error en datos: Parámetro reservado [", name, "]");
             throw dataError("Error en datos: Parámetro repetido [", name, "]");
