@@ -19,7 +19,8 @@ namespace {
 // A value that is not finite (loads so large that the sizing overflows) never becomes a result: it would be
 // shown as one and written to a results file that does not read back. The run stops with the quantity named.
 void checkFinite(double value, const char* quantity) {
-    if (!std::isfinite(value)) throw Error(std::string("Error en optimización: ") + quantity + " no válida [", value, "]", 3);
+    if (!std::isfinite(value))
+        throw Error(std::string("Error en optimización: ") + quantity + " no válida [", value, "]", 3);
 }
 
 }  // namespace
