@@ -93,12 +93,14 @@ TEST(OptimizationStabilize, OneBarShortTakesTheFirstInactiveBarThatCanBeSized) {
 
 TEST(OptimizationStabilize, UnstableTwoBarJointMergedOrGivenATinyBar) {
     // Joint 4 sits between two collinear bars; joint 5 hangs on one bar (degree -1, nothing to re-activate).
+    // The stabilised truss is sized again; without the merge, joint 5 still hangs on one bar and cannot be.
     struct Case {
         bool collapse;
         int joints;
         std::pair<int, int> tiny;
+        bool sized;
     };
-    for (const Case& c : {Case{true, 4, {5, 1}}, Case{false, 5, {4, 3}}}) {
+    for (const Case& c : {Case{true, 4, {5, 1}, true}, Case{false, 5, {4, 3}, false}}) {
         SCOPED_TRACE(c.collapse);
         Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {1, 0}, {1, 2}},
                             Steel(), 10));
@@ -111,7 +113,12 @@ TEST(OptimizationStabilize, UnstableTwoBarJointMergedOrGivenATinyBar) {
         Element* last = run.model.elements_[run.model.elements_.size() - 1];
         EXPECT_EQ(last->nodes_[0], joint(run, c.tiny.first));
         EXPECT_EQ(last->nodes_[1], joint(run, c.tiny.second));
-        EXPECT_DOUBLE_EQ(last->values_[0], 0.0001 * 1e-6);
+        EXPECT_EQ(kelo::Optimization::isInfeasible(run.optimization->objective_), !c.sized);
+        if (c.sized) {
+            // The tiny bar braces a joint that carries nothing across it: it is sized to nothing.
+            EXPECT_LT(last->values_[0], 1e-12);
+            EXPECT_TRUE(close(run.optimization->objective_, run.model.mass_));
+        }
     }
 }
 
@@ -131,8 +138,11 @@ TEST(OptimizationStabilize, TinyBarsFromUnstableJointsUntilTheDegreeIsZero) {
         Element* bar = run.model.elements_[before + i];
         EXPECT_EQ(bar->nodes_[0], joint(run, tiny[i].first));
         EXPECT_EQ(bar->nodes_[1], joint(run, tiny[i].second));
-        EXPECT_DOUBLE_EQ(bar->values_[0], 0.0001 * 1e-6);
+        // Sized with the rest: joints 4 and 5 hang from joint 3 and the bracing carries nothing.
+        EXPECT_LT(bar->values_[0], 1e-12);
     }
+    EXPECT_FALSE(kelo::Optimization::isInfeasible(run.optimization->objective_));
+    EXPECT_TRUE(close(run.optimization->objective_, run.model.mass_));
 }
 
 TEST(OptimizationStabilize, LostSupportDirectionReconnected) {
@@ -206,6 +216,9 @@ TEST(OptimizationSimplify, ClutterLeftByAGeometryPassIsCleared) {
                 if (b.second == 4) run.barBetween(b.first, b.second)->values_[0] = 1e-3;
         }
         if (c.thin.first != 0) run.barBetween(c.thin.first, c.thin.second)->values_[0] = 1e-8;
+        // The free joint's bars carry nothing, as after a sizing of this truss.
+        for (int i = 0; i < joint(run, 4)->elements_.size(); ++i)
+            static_cast<kelo::ElementMatrixBarLinkQor*>(joint(run, 4)->elements_[i])->axialForce() = 0.0;
         run.model.CalcularLimitesMaximos();
         run.model.forceMax_ = 0.0;
         run.model.divideBars_ = false;
