@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelo/core/Error.h"
+#include "optimization_run_support.h"
 #include "optimization_test_support.h"
 
 using namespace optimization_test;
@@ -460,5 +461,75 @@ TEST(OptimizationSimplify, TwoBarJointStaysWhileItsBarsCarryForce) {
         EXPECT_EQ(run.model.nodes_.size(), c.kept ? 4 : 3);
         EXPECT_EQ(joined(run, 1, 4), c.kept);
         EXPECT_EQ(joined(run, 4, 3), c.kept);
+    }
+}
+
+TEST(OptimizationCheck, TopologyCheckSizesTheCleanOptimumOfADegenerateProgramme) {
+    // A hanger on a 5 x 3 grid: the programme's optimum runs through the grid joints on the two diagonals, so
+    // it is a mechanism, and the perturbed pass adds bars of no size. The clean-up leaves the two diagonals,
+    // sized: twice the load times the length per allowable, 2 for the window's load.
+    const optimization_run::Layout hanger = {"Hanger", 5, 3, 2, 1, {{0, 2, true, true}, {4, 2, true, true}},
+                                             {{2, 0, 0, -260.0 / 7850.0}}, 10};
+    Truss run(optimization_run::layoutText(hanger));
+    Optimization& o = *run.optimization;
+    o.initialize();
+    o.iteration_ = 0;
+    o.saveResultsMatrices();
+    o.optimizeTopology();
+    ASSERT_TRUE(Optimization::isInfeasible(o.objective_));
+    EXPECT_NO_THROW(o.checkTopology());
+    EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+    EXPECT_EQ(run.activeBars(), 2);
+    EXPECT_TRUE(close(o.objective_, 2.0));
+}
+
+TEST(OptimizationCheck, StabilisedTrussThatCannotBeSizedIsAMechanism) {
+    // The V on a pin and a roller gets its tie from the stabiliser; when the sizing of the result fails, the
+    // truss is still a mechanism, and the check says so instead of going on with a topology of no mass.
+    for (bool sizingFails : {false, true}) {
+        SCOPED_TRACE(sizingFails);
+        Truss run(trussText({{0, 0, true, true}, {2, 0, false, true}, {1, 1, false, false, 0, -1}}, Steel(), 10));
+        Scripted& o = *run.script();
+        o.initialize();
+        o.iteration_ = 0;
+        o.saveResultsMatrices();
+        layout(run, {{1, 3}, {2, 3}});
+        ASSERT_EQ(run.model.GradoHiperestaticidad(1), -1);
+        if (sizingFails) o.afterSizing = [](Scripted& s) { s.objective_ = Optimization::infeasible_; };
+        if (!sizingFails) {
+            EXPECT_NO_THROW(o.checkTopology());
+            EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+            EXPECT_TRUE(close(o.objective_, run.model.mass_));
+            continue;
+        }
+        const kelo::Error e = femqor_test::errorOf([&] { o.checkTopology(); });
+        EXPECT_EQ(e.kind_, 3);
+        EXPECT_EQ(e.message_, "Error en optimización: La topología es un mecanismo");
+        EXPECT_TRUE(run.model.failed_);
+    }
+}
+
+TEST(OptimizationCheck, GeometryCheckUndoesASimplificationThatAddsMass) {
+    // Joint 4 has drifted next to the support 1 and is merged into it. When the simplified truss weighs more
+    // than 1e-7 above the truss before (the sizing is made to say so), the simplification is undone; the
+    // answer still says it changed.
+    for (double factor : {1 + 2e-7, 1 + 0.5e-7}) {
+        SCOPED_TRACE(factor);
+        const bool undone = factor > 1 + 1e-7;
+        Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {0.015, 0.005}},
+                            Steel(), 10));
+        Scripted& o = *run.script();
+        o.initialize();
+        layout(run, {{1, 4}, {4, 3}, {4, 2}, {2, 3}});
+        o.optimizeSize();
+        run.model.CalcularLimitesMaximos();
+        run.model.forceMax_ = 0.0;
+        run.model.divideBars_ = false;
+        const double mass = o.objective_;
+        o.afterSizing = [&](Scripted& s) { s.objective_ = mass * factor; };
+        EXPECT_TRUE(o.checkGeometry());
+        EXPECT_EQ(run.model.nodes_.size(), undone ? 4 : 3);
+        EXPECT_EQ(o.objective_, undone ? mass : mass * factor);
+        EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
     }
 }

@@ -40,6 +40,10 @@ const RunCase cases[] = {
      End::Limit},
     {{"CantileverFromTwoCorners11x6", 11, 6, 3, 1, {{0, 0, true, true}, {0, 5, true, true}}, {{10, 0, 0, -P}}, 6},
      End::Limit},
+    // A data file may ask for the programme's topology alone: one iteration, no restrictions.
+    {{"CantileverFromTwoCorners11x6OneIterationWithoutRestrictions", 11, 6, 3, 1,
+      {{0, 0, true, true}, {0, 5, true, true}}, {{10, 0, 0, -P}}, 1, 1.0, false},
+     End::Limit},
     // Bridges with the load at mid-span: on two pins the lightest truss is found in the first iteration.
     {{"BridgeOnTwoPins5x5", 5, 5, 2, 1, {{0, 0, true, true}, {4, 0, true, true}}, {{2, 0, 0, -P}}, 5},
      End::NoBetterTopology},
@@ -57,6 +61,8 @@ const RunCase cases[] = {
 };
 
 class WholeRun : public ::testing::TestWithParam<RunCase> {};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.layout.name; }
 
 }  // namespace
 
