@@ -318,6 +318,24 @@ TEST(OptimizationStabilize, MechanismOfStableJointsGetsTinyBarsFromItsSupports) 
     }
 }
 
+TEST(OptimizationStabilize, MergesThatLeaveABarTooManyAreSolvedAgain) {
+    // Each leg of the V has a joint in its middle, and a third support 6 (0, 1) holds the load by a bar of its
+    // own: one bar short. Merging the two middle joints leaves one bar too many, and the programme solves the
+    // truss again: the V, twice the load per allowable, stays.
+    Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {0.5, 0.5}, {1.5, 0.5},
+                         {0, 1, true, true}},
+                        Steel(), 10));
+    run.optimization->initialize();
+    layout(run, {{1, 4}, {4, 3}, {2, 5}, {5, 3}, {6, 3}});
+    ASSERT_EQ(run.model.GradoHiperestaticidad(1), -1);
+    EXPECT_TRUE(run.optimization->EstabilizarEstructura());
+    EXPECT_EQ(run.model.GradoHiperestaticidad(1), 0);
+    EXPECT_EQ(run.activeBars(), 2);
+    EXPECT_TRUE(joined(run, 1, 3));
+    EXPECT_TRUE(joined(run, 2, 3));
+    EXPECT_TRUE(close(run.optimization->objective_, 2 * 7850.0 / 260.0));
+}
+
 TEST(OptimizationSimplify, HyperstaticTrussSolvedAgain) {
     // A third support 4 (0, 1) with a bar to the loaded joint: one bar too many. The programme keeps the two
     // diagonals, the lighter way down to the supports.
