@@ -35,6 +35,7 @@ constexpr double P = 260.0 / 7850.0;
 const RunCase cases[] = {
     // The window's first cantilever: a 5 x 5 grid, the wall pinned, the load at the free lower corner.
     {{"CantileverFromAWall5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -P}}, 10}, End::Limit},
+    {{"CantileverFromAWallWeakInCompression5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -P}}, 6, 0.5}, End::Limit},
     {{"CantileverFromAWall7x4", 7, 4, 3, 1.5, leftEdge(4), {{6, 0, 0, -P}}, 16}, End::Limit},
     {{"CantileverFromTwoCorners5x5", 5, 5, 2, 1, {{0, 0, true, true}, {0, 4, true, true}}, {{4, 0, 0, -P}}, 6},
      End::Limit},
@@ -49,9 +50,6 @@ const RunCase cases[] = {
      End::NoBetterTopology},
     {{"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
      End::NoBetterTopology},
-    {{"BridgeOnTwoPinsWeakInCompression9x5", 9, 5, 4, 1, {{0, 0, true, true}, {8, 0, true, true}},
-      {{4, 0, 0, -P}}, 6, 0.5},
-     End::Limit},
     {{"BridgeOnAPinAndARoller5x3", 5, 3, 2, 1, {{0, 0, true, true}, {4, 0, false, true}}, {{2, 0, 0, -P}}, 5},
      End::NoBetterTopology},
     {{"BridgeOnAPinAndARoller7x4", 7, 4, 3, 1, {{0, 0, true, true}, {6, 0, false, true}}, {{3, 0, 0, -P}}, 8},
