@@ -3,8 +3,8 @@
 #include "kelo/core/Error.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
-#include "truss/OptimizationJoints.h"
 #include "truss/NodeQor.h"
+#include "truss/OptimizationJoints.h"
 
 namespace kelo {
 
