@@ -34,7 +34,6 @@ const char* const fixedLines[6] = {"QorWin  \xb7  QOR", "kelo  \xb7  GLPK  \xb7 
 
 TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     setFixedSize(294, 298);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     PanelAbout = new QFrame(this);
     PanelAbout->setGeometry(8, 8, 278, 245);
     PanelAbout->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -50,8 +49,9 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
-    LabelVersion = label(106, 16, 140);
-    LabelDate = label(106, 41, 140);
+    // Wide enough for the longest month's name.
+    LabelVersion = label(96, 16, 170);
+    LabelDate = label(96, 41, 170);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     for (int i = 0; i < 6; ++i) {

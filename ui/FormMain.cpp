@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -290,15 +291,27 @@ void TFormMain::buildControls() {
 
     buildParameters();
 
-    // Status bar: information, trace, clock.
-    const int widths[3] = {400, 300, 130};
+    // Status bar: information and trace from the left, the clock at the right edge, in one row of their own so
+    // that the three always fit the window. A long text is cut at its panel's edge, never drawn over its
+    // neighbour; the clock is as wide as its text needs.
+    statusBar()->setSizeGripEnabled(false);
+    auto* panels = new QWidget(this);
+    auto* row = new QHBoxLayout(panels);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
     for (int i = 0; i < 3; ++i) {
-        StatusPanel[i] = new QLabel(this);
-        StatusPanel[i]->setFixedWidth(widths[i]);
-        // A long text is cut at the panel's edge, never drawn over its neighbour.
-        StatusPanel[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        statusBar()->addPermanentWidget(StatusPanel[i], i == 1 ? 1 : 0);
+        StatusPanel[i] = new QLabel(panels);
+        StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanel[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        StatusPanel[i]->setFixedHeight(StatusPanel[i]->fontMetrics().height() + 2 * StatusPanel[i]->frameWidth() + 2);
+        row->addWidget(StatusPanel[i], i == 1 ? 1 : 0);
     }
+    StatusPanel[0]->setFixedWidth(400);
+    const int clock = StatusPanel[2]->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 ")) +
+                      2 * StatusPanel[2]->frameWidth() + 4;
+    StatusPanel[2]->setFixedWidth(std::max(130, clock));
+    StatusPanel[2]->setAlignment(Qt::AlignCenter);
+    statusBar()->addPermanentWidget(panels, 1);
     TimerDateTime = new QTimer(this);
     TimerDateTime->setInterval(1000);
     onSignal(TimerDateTime, &QTimer::timeout, [this] { MessageTime(); });

@@ -224,6 +224,8 @@ void TFormMain::PanelGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifi
         coordinates_[row][1] = v;
         GenerateFile("");
         ModifiedData();
+        // The new model ends no drag: the joint follows the mouse until it is let go.
+        dragging_ = true;
         return;
     }
     openGL_->panX_ += x - lastX_;
