@@ -13,7 +13,10 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <functional>
@@ -231,9 +234,13 @@ TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
     EXPECT_TRUE(window_.information_.empty());
     EXPECT_TRUE(window_.StatusPanel[0]->text().isEmpty());
 
+    // The clock panel at 130 pixels (it grows to fit its text where the font needs more).
+    const int clock = window_.StatusPanel[2]->width();
+    window_.StatusPanel[2]->setFixedWidth(130);
     window_.layoutStatus(1000);
     EXPECT_EQ(window_.StatusPanel[0]->width(), 408);
     EXPECT_EQ(window_.StatusPanel[1]->maximumWidth(), 462);
+    window_.StatusPanel[2]->setFixedWidth(clock);
 
     // The clock panel, month first while English is selected.
     window_.MessageTime();
@@ -396,6 +403,42 @@ TEST_F(WindowTest, StartSizeAndFileAssociation) {
     const QByteArray desktop = entry.readAll();
     EXPECT_TRUE(desktop.contains("MimeType=application/x-qor;"));
     EXPECT_TRUE(desktop.contains("\" %f\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheToolBarsAndTheStatusPanelsFitTheWindowAtItsStartSize) {
+    window_.resize(1024, 819);
+    QTest::qWait(50);
+    // Every tool button shows its picture, none is hidden behind the bar's overflow button.
+    int buttons = 0;
+    for (QToolButton* button : window_.ToolBarUp->findChildren<QToolButton*>()) {
+        if (QString::fromLatin1(button->metaObject()->className()) == QStringLiteral("QToolBarExtension")) {
+            EXPECT_FALSE(button->isVisible());
+            continue;
+        }
+        ++buttons;
+        EXPECT_TRUE(button->isVisible()) << latin1(button->toolTip());
+        EXPECT_FALSE(button->icon().isNull()) << latin1(button->toolTip());
+        EXPECT_LE(button->mapTo(&window_, QPoint(button->width(), 0)).x(), window_.width());
+    }
+    EXPECT_EQ(buttons, 25);
+    for (QWidget* control : std::initializer_list<QWidget*>{window_.EditLength, window_.EditGrid, window_.UpDownGrid,
+                                                            window_.ComboBoxSymmetry, window_.ButtonDefault}) {
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_LE(control->mapTo(&window_, QPoint(control->width(), 0)).x(), window_.width());
+    }
+    // A trace longer than its panel is cut there: it never runs into the clock, which stays in the window.
+    window_.MessageTrace("Iteración=999, nudos=999, barras=999, masa=123.456789, tiempo=12345.67 "
+                         "Iteración=999, nudos=999, barras=999, masa=123.456789, tiempo=12345.67");
+    QTest::qWait(50);
+    const QRect trace(window_.StatusPanel[1]->mapTo(&window_, QPoint(0, 0)), window_.StatusPanel[1]->size());
+    const QRect clock(window_.StatusPanel[2]->mapTo(&window_, QPoint(0, 0)), window_.StatusPanel[2]->size());
+    EXPECT_LT(trace.right(), clock.left());
+    EXPECT_LE(clock.right(), window_.width());
+    EXPECT_GE(clock.width(), window_.StatusPanel[2]->fontMetrics().horizontalAdvance(window_.StatusPanel[2]->text()));
 }
 
 }  // namespace
