@@ -366,3 +366,33 @@ TEST_F(MouseTest, TheFirstEditOfAFileAwayFromTheOriginLandsWhereClicked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseTest, TheMouseOverAJointToolTakesTheValueTyped) {
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    window_.EditLength->setFocus();
+    window_.EditLength->selectAll();
+    QTest::keyClicks(window_.EditLength, QStringLiteral("2"));
+    ASSERT_DOUBLE_EQ(window_.length_, 1.5);
+    QTest::mouseMove(window_.ToolButtonJointLoad);
+    QTest::qWait(100);
+    EXPECT_DOUBLE_EQ(window_.length_, 2);
+    EXPECT_EQ(window_.fem_->domain_[2][0], 2);
+    // A value that is no number is shown once, not at every pass of the mouse.
+    QTest::mouseMove(window_.glWidget_);
+    window_.EditLength->selectAll();
+    QTest::keyClick(window_.EditLength, Qt::Key_Backspace);
+    const auto boxes = answering(QMessageBox::Ok, [&] {
+        for (QToolButton* button : {window_.ToolButtonJointLoad, window_.ToolButtonJointNone, window_.ToolButtonJointLoad}) {
+            QTest::mouseMove(button);
+            QTest::qWait(100);
+        }
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], kelo::Language::translate("'' no es un valor válido", 0, 0));
+    EXPECT_DOUBLE_EQ(window_.length_, 2);
+}
+
+}  // namespace
