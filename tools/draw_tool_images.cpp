@@ -1,7 +1,8 @@
 // Draws the pictures of the main window's tool buttons and the program's picture into ui/images/ as PNG files.
-// They are kept in the repository; run this again only to change them:
-//   g++ -std=c++20 -fPIC tools/draw_tool_images.cpp -o /tmp/draw_tool_images \
-//       $(pkg-config --cflags --libs Qt6Gui) && QT_QPA_PLATFORM=offscreen /tmp/draw_tool_images ui/images
+// They are kept in the repository; run this again only to change them (then list any new file in
+// ui/images.qrc):
+//   g++ -std=c++20 -fPIC tools/draw_tool_images.cpp -o /tmp/draw_tool_images $(pkg-config --cflags --libs Qt6Gui)
+//   QT_QPA_PLATFORM=offscreen /tmp/draw_tool_images ui/images
 
 #include <QColor>
 #include <QFont>
