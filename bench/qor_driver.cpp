@@ -1,11 +1,16 @@
-// Runs the start of an optimization on a truss data file and times its phases: reading and preparing the
-// model, the run start, the topology linear programme, the geometry pass, the stored states and the results
-// file. Prints the mass and the counts after each phase.
+// Runs an optimization on a truss data file and times it.
 //
-//   bench_qor_driver <data file> [results file (default: the data file's name with .rst)]
+//   bench_qor_driver <data file> [results file]          the phases of the run start, one by one
+//   bench_qor_driver --run <data file> [results file]    the whole run, to the data file's iteration limit
 //
-// The geometry pass runs only on a statically determinate topology (the clean-up that makes one out of any
-// other is a later step of the run loop).
+// The results file defaults to the data file's name with .rst.
+//
+// Phases: reading and preparing the model, the run start, the topology linear programme, the geometry pass,
+// the stored states and the results file, with the mass and the counts after each. The geometry pass runs only
+// on a statically determinate topology.
+//
+// Whole run: one line per stored state (iteration, run time, time of the iteration, mass, joints and bars
+// stored, joints and bars in the model, active and in all) and how the run ended; then the results file.
 
 #include "kelo/core/Error.h"
 #include "kelo/language/LanguageQor.h"
@@ -61,11 +66,54 @@ void counts(const char* phase, double time, kelo::FemQor& model, const kelo::Opt
     else std::printf("%.10g\n", o.objective_);
 }
 
+// The whole run: optimize() called until the run stops, one line per stored state.
+int wholeRun(kelo::FemQor& model, kelo::Optimization& optimization) {
+    const Clock::time_point start = Clock::now();
+    double previous = 0.0;
+    int printed = 0;
+    std::printf("%9s %9s %9s %16s %7s %7s %15s %15s\n", "iteration", "time s", "step s", "mass", "joints", "bars",
+                "model joints", "model bars");
+    kelo::Optimization::hooks_.traceOptimization = [&](kelo::Optimization& o) {
+        // Called after each stored state (and after a state is restored, which adds none).
+        if (model.iterationsStored_ <= printed) return;
+        printed = model.iterationsStored_;
+        const int s = printed - 1;
+        const double now = seconds(start);
+        std::printf("%9d %9.3f %9.3f ", model.historyCounts_[0][s], now, now - previous);
+        if (s == 0) std::printf("%16s", "-");
+        else std::printf("%16.10g", o.objective_);
+        std::printf(" %7d %7d %7d/%-7d %7d/%-7d\n", model.historyCounts_[1][s], model.historyCounts_[2][s],
+                    activeJoints(model), model.nodes_.size(), activeBars(model), model.elements_.size());
+        std::fflush(stdout);
+        previous = now;
+    };
+    int status = 0;
+    try {
+        // Each call runs until the limit, a single step or no better topology.
+        do {
+            optimization.optimize();
+        } while (!model.finished_ && !model.stopped_);
+        std::printf("end: %s after %.3f s, %d states stored\n", model.finished_ ? "iteration limit" : "stopped",
+                    seconds(start), model.iterationsStored_);
+    } catch (kelo::Error& e) {
+        std::printf("end (kind %d): %s after %.3f s, %d states stored\n", e.kind_, utf8(e.message_).c_str(),
+                    seconds(start), model.iterationsStored_);
+        status = e.kind_ == 2 ? 0 : 1;
+    }
+    kelo::Optimization::hooks_ = kelo::Optimization::Hooks();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool whole = argc >= 2 && std::string(argv[1]) == "--run";
+    if (whole) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <data file> [results file]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--run] <data file> [results file]\n", argv[0]);
         return 2;
     }
     const std::string dataName = argv[1];
@@ -94,6 +142,14 @@ int main(int argc, char** argv) {
         std::printf("%s: %d points, iteration limit %d\n", dataName.c_str(), model.points_.size(),
                     model.iterationLimit_);
         counts("read and mesh", seconds(start), model, optimization);
+
+        if (whole) {
+            const int status = wholeRun(model, optimization);
+            start = Clock::now();
+            model.saveResultsFile(resultsName.c_str(), false);
+            std::printf("%-22s %9.3f s   %s\n", "results file", seconds(start), resultsName.c_str());
+            return status;
+        }
 
         start = Clock::now();
         optimization.initialize();

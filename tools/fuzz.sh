@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the reader of input texts (tokens, numbers, expressions, number lists, titles, IF and FOR) and the
-# truss model's reader of data texts and results files with libFuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Fuzzes the reader of input texts (tokens, numbers, expressions, number lists, titles, IF and FOR) with the
+# general model reader, and the truss model's reader of data texts and results files with libFuzzer under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 #   tools/fuzz.sh [seconds]      default 60, for each of the two targets
 #   FUZZ_SEED=0 tools/fuzz.sh    a new random seed each run (the default seed 1 makes runs repeatable)
 # Builds in build-fuzz with clang. Exits non-zero on a crash, a sanitizer report, an uncaught exception or

@@ -312,15 +312,8 @@ private:
     bool readStateBars(std::stringstream& input, const std::string& keyword);
     void readStateInteger(std::stringstream& input, int& value);
     void readStateReal(std::stringstream& input, double& value);
-    // Where the reading stands in a stream, moving there, and the bytes that remain after it.
-    static int inputPosition(std::stringstream& input);
-    static void inputMoveTo(std::stringstream& input, int position);
+    // The bytes that remain in a stream after the reading position.
     static long long inputRemaining(std::stringstream& input);
-    // Appends one value to a vector, keeping the evaluator's remembered targets in it valid when the
-    // vector's storage moves; returns the new entry.
-    double& appendValue(Vector<double>& values);
-    // Forgets the remembered expressions whose targets lie in [first, first + bytes).
-    void forgetTargets(const void* first, std::size_t bytes);
     // Reads the identifier that opens an entry of a section (a point, a material, a property); false when the
     // section ends there. A value that is not a plain number is a data error: `entry` begins its message and
     // `adjective` qualifies a faulty expression in it.

@@ -35,52 +35,12 @@ std::streambuf* bufferOf(std::stringstream& input) { return static_cast<std::ios
 
 }  // namespace
 
-int FemQor::inputPosition(std::stringstream& input) {
-    return int(bufferOf(input)->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
-}
-
-void FemQor::inputMoveTo(std::stringstream& input, int position) {
-    input.clear();
-    bufferOf(input)->pubseekpos(std::streampos(std::streamoff(position)), std::ios_base::in);
-}
-
 long long FemQor::inputRemaining(std::stringstream& input) {
     std::streambuf* buffer = bufferOf(input);
     const std::streamoff here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
     const std::streamoff end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
     buffer->pubseekpos(std::streampos(here), std::ios_base::in);
     return end > here ? static_cast<long long>(end - here) : 0;
-}
-
-double& FemQor::appendValue(Vector<double>& values) {
-    const int n = values.size();
-    if (n < values.capacity() || n == 0) {
-        values.push_back(0.0);
-        return values[n];
-    }
-    // The storage moves: the remembered expressions that write into it must follow it.
-    const double* old = &values[0];
-    values.push_back(0.0);
-    double* moved = &values[0];
-    for (double*& target : expression_.rememberedTargets_)
-        if (target >= old && target < old + n) target = moved + (target - old);
-    return values[n];
-}
-
-void FemQor::forgetTargets(const void* first, std::size_t bytes) {
-    const char* begin = static_cast<const char*>(first);
-    const char* end = begin + bytes;
-    Expression<double>& e = expression_;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i) {
-        const char* target = reinterpret_cast<const char*>(e.rememberedTargets_[i]);
-        if (target >= begin && target < end) continue;
-        e.rememberedTargets_[kept] = e.rememberedTargets_[i];
-        e.rememberedTexts_[kept] = e.rememberedTexts_[i];
-        ++kept;
-    }
-    e.rememberedTargets_.resize(kept);
-    e.rememberedTexts_.resize(kept);
 }
 
 bool FemQor::readEntryId(std::stringstream& input, int& id, const char* entry, const char* adjective) {

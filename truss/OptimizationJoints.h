@@ -1,9 +1,10 @@
-// Small joint queries shared by the clean-up passes of the optimization (internal to truss/).
+// Small joint and bar helpers shared by the steps of the optimization (internal to truss/).
 #pragma once
 
 #include <cmath>
 
 #include "kelo/model/Node.h"
+#include "truss/ElementMatrixBarLinkQor.h"
 
 namespace kelo::optimization_joints {
 
@@ -22,6 +23,13 @@ inline double distance(const Node* a, const Node* b) {
         sum += d * d;
     }
     return std::sqrt(sum);
+}
+
+// Switches a bar on with the length and direction of where its joints stand now: a bar that was off while a
+// geometry pass moved its joints still holds the old ones, which the linear programme would read.
+inline void switchOn(Element* bar) {
+    bar->active_ = true;
+    static_cast<ElementMatrixBarLinkQor*>(bar)->fullMatricesLocal(false, true);
 }
 
 }  // namespace kelo::optimization_joints

@@ -3,6 +3,7 @@
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
 #include "truss/FemQor.h"
+#include "truss/OptimizationJoints.h"
 
 namespace kelo {
 
@@ -112,7 +113,7 @@ void Optimization::optimize() {
 
         optimizeTopology();
         if (isInfeasible(objective_)) {
-            for (int b = 0; b < m.elements_.size(); ++b) m.elements_[b]->active_ = true;
+            for (int b = 0; b < m.elements_.size(); ++b) optimization_joints::switchOn(m.elements_[b]);
             setTopology(row, false);
             optimizeTopology();
         }

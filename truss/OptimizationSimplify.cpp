@@ -2,6 +2,7 @@
 // short bars, joints that drifted onto a support and bars that carry nothing are cleared away, the truss is
 // stabilised and solved again, and one zero-force bar may move to a better place.
 #include <cmath>
+#include <vector>
 
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
@@ -37,6 +38,60 @@ double angle(const Element* bar, const Node* a, const Node* b) {
     if (cosine >= 1.0) return 0.0;
     return std::acos(cosine);
 }
+
+// The joint lies on the segment a-b, strictly between its ends, within the distance tolerance.
+bool onSegment(const Node* k, const Node* a, const Node* b, double tolerance) {
+    double along = 0.0, lengthSquared = 0.0;
+    for (int c = 0; c < a->coordinates_.size(); ++c) {
+        const double u = b->coordinates_[c] - a->coordinates_[c];
+        along += (k->coordinates_[c] - a->coordinates_[c]) * u;
+        lengthSquared += u * u;
+    }
+    if (!(lengthSquared > 0.0)) return false;
+    const double t = along / lengthSquared;
+    if (!(t > 0.0 && t < 1.0)) return false;
+    double off = 0.0;
+    for (int c = 0; c < a->coordinates_.size(); ++c) {
+        const double p = a->coordinates_[c] + t * (b->coordinates_[c] - a->coordinates_[c]) - k->coordinates_[c];
+        off += p * p;
+    }
+    return std::sqrt(off) < tolerance;
+}
+
+// What a sizing changes: the activity, area, axial force and stress of each bar and the activity of each joint.
+class BarStates {
+public:
+    explicit BarStates(const FemQor& model) {
+        for (int i = 0; i < model.elements_.size(); ++i) {
+            ElementMatrixBarLinkQor* bar = static_cast<ElementMatrixBarLinkQor*>(model.elements_[i]);
+            bars_.push_back({bar, bar->active_, bar->values_[0], bar->axialForce(), bar->stress()});
+        }
+        for (int i = 0; i < model.nodes_.size(); ++i) joints_.push_back({model.nodes_[i], model.nodes_[i]->active_});
+    }
+    void restore(FemQor& model) const {
+        for (const Bar& b : bars_) {
+            b.bar->active_ = b.active;
+            b.bar->values_[0] = b.area;
+            b.bar->axialForce() = b.force;
+            b.bar->stress() = b.stress;
+        }
+        for (const Joint& j : joints_) j.joint->active_ = j.active;
+        model.calculateMass(nullptr);
+    }
+
+private:
+    struct Bar {
+        ElementMatrixBarLinkQor* bar;
+        bool active;
+        double area, force, stress;
+    };
+    struct Joint {
+        Node* joint;
+        bool active;
+    };
+    std::vector<Bar> bars_;
+    std::vector<Joint> joints_;
+};
 
 }  // namespace
 
@@ -102,10 +157,13 @@ bool Optimization::SimplificarEstructura() {
         }
     }
 
-    // Free, unloaded joints between two bars go with their bars.
+    // Free, unloaded joints between two bars that carry nothing go with their bars. Bars that still carry a
+    // force hold a load path, which dropping them would cut.
+    auto carries = [&](Element* bar) { return !(std::fabs(trussBar(bar)->axialForce()) <= 1e-4 * model.forceMax_); };
     for (int i = 0; i < model.nodes_.size(); ++i) {
         Node* joint = model.nodes_[i];
         if (!joint->active_ || !freeUnloaded(joint) || joint->elements_.size() != 2) continue;
+        if (carries(joint->elements_[0]) || carries(joint->elements_[1])) continue;
         joint->active_ = false;
         joint->elements_[0]->active_ = false;
         joint->elements_[1]->active_ = false;
@@ -213,6 +271,16 @@ bool Optimization::SimplificarEstructura() {
                 if (n->movable_[k] == value) return true;
             return false;
         };
+        // A bar between two supports carries nothing (the analysis switches it off), and a bar over a joint
+        // would pass through it without holding it.
+        auto fullyRestrained = [&](const Node* n) { return restrainedCount(n, dimensions) == dimensions; };
+        auto overJoint = [&](const Node* a, const Node* b) {
+            for (int i = 0; i < model.nodes_.size(); ++i) {
+                const Node* k = model.nodes_[i];
+                if (k != a && k != b && k->active_ && onSegment(k, a, b, 1e-6 * extent)) return true;
+            }
+            return false;
+        };
         Node* bestA = nullptr;
         Node* bestB = nullptr;
         double bestValue = 0.0;
@@ -224,7 +292,9 @@ bool Optimization::SimplificarEstructura() {
             for (int m = i + 1; m < model.nodes_.size(); ++m) {
                 Node* b = model.nodes_[m];
                 if (!b->active_ || !anyMovable(static_cast<NodeQor*>(b), false)) continue;
+                if (fullyRestrained(a) && fullyRestrained(b)) continue;
                 if (model.NumeroCrucesElemento(a, b, nullptr, nullptr, model.elements_.size(), 0, 0.0, 0.0)) continue;
+                if (overJoint(a, b)) continue;
                 Element* heavyB = heaviest(b);
                 if (heavyB == nullptr) continue;
                 const double value = std::fabs(std::sin(angle(heavyA, a, b)) * std::sin(angle(heavyB, a, b)));
@@ -237,17 +307,23 @@ bool Optimization::SimplificarEstructura() {
         }
         if (bestA != nullptr && !model.ExisteElemento(bestA, bestB, 0)) {
             result = true;
+            // The truss as it stands, to be given back whole when the new place does not work.
             Node* former[2] = {w->nodes_[0], w->nodes_[1]};
+            const BarStates before(model);
+            const double formerObjective = objective_;
             auto moveTo = [&](Node* first, Node* second) {
                 w->nodes_[0] = first;
                 w->nodes_[1] = second;
                 trussBar(w)->fullMatricesLocal(false, true);
-                if (model.searchElementsNodes()) return false;
-                optimizeSize();
-                return true;
+                return !model.searchElementsNodes();
             };
             if (!moveTo(bestA, bestB)) return markInfeasible();
-            if (isInfeasible(objective_) && !moveTo(former[0], former[1])) return markInfeasible();
+            optimizeSize();
+            if (isInfeasible(objective_)) {
+                if (!moveTo(former[0], former[1])) return markInfeasible();
+                before.restore(model);
+                objective_ = formerObjective;
+            }
         }
     }
 

@@ -14,6 +14,7 @@ namespace {
 
 using optimization_joints::distance;
 using optimization_joints::restrainedCount;
+using optimization_joints::switchOn;
 
 // A new bar a-b at the end of the model's list, already in the bar lists of both ends so that the
 // predicates see it at once; a tiny bar keeps a millionth of the property's area until the next solve.
@@ -56,7 +57,7 @@ bool Optimization::EstabilizarEstructura() {
         for (int i = 0; i < model.elements_.size(); ++i) {
             Element* bar = model.elements_[i];
             if (bar->active_) continue;
-            bar->active_ = true;
+            switchOn(bar);
             optimizeSize();
             if (!isInfeasible(objective_)) return true;
             bar->active_ = false;
@@ -86,8 +87,17 @@ bool Optimization::EstabilizarEstructura() {
     }
 
     const int c0 = model.elements_.size();
+    // A pair already joined counts only through an active bar: after a topology step the ground structure
+    // still holds a switched-off bar between almost every pair, and those hold nothing.
+    auto joined = [](const Node* j, const Node* k) {
+        for (int i = 0; i < j->elements_.size(); ++i) {
+            const Element* bar = j->elements_[i];
+            if (bar->active_ && (bar->nodes_[0] == k || bar->nodes_[1] == k)) return true;
+        }
+        return false;
+    };
     auto admissible = [&](Node* j, Node* k, int limit) {
-        return k != j && !model.ExisteElemento(j, k, 0) && !model.ExisteElementoSuperpuesto(j, k) &&
+        return k != j && !joined(j, k) && !model.ExisteElementoSuperpuesto(j, k) &&
                !model.NumeroCrucesElemento(j, k, nullptr, nullptr, c0, limit, 0.0, 0.0);
     };
     // Tiny bars from the partly supported joints to every admissible active joint, until the degree is 0.
@@ -106,7 +116,11 @@ bool Optimization::EstabilizarEstructura() {
         }
     };
 
-    if (!EstabilizarEstructuraEstaticamente()) {
+    const int barsBefore = model.elements_.size();
+    if (EstabilizarEstructuraEstaticamente()) {
+        // A reconnected support is a change like any other: the truss must be solved again.
+        changed = changed || model.elements_.size() > barsBefore;
+    } else {
         for (int i = 0; i < model.nodes_.size(); ++i) {
             Node* j = model.nodes_[i];
             if (!j->active_ || j->elements_.size() == 0 || model.HayEstabilidadNodo(j, 1e-8)) continue;
@@ -139,12 +153,21 @@ bool Optimization::EstabilizarEstructura() {
     if (!changed) return false;
     model.searchElementsNodes();
     model.EliminarNodosElementosInactivos(false);
-    if (model.GradoHiperestaticidad(1) > 0) optimizeTopology();
-    if (model.GradoHiperestaticidad(1) >= 0) return true;
-    for (int i = 0; i < model.elements_.size() && model.GradoHiperestaticidad(1) < 0; ++i) {
-        Element* bar = model.elements_[i];
-        if (!bar->active_ && bar->nodes_[0]->active_ && bar->nodes_[1]->active_) bar->active_ = true;
+    bool solved = false;
+    if (model.GradoHiperestaticidad(1) > 0) {
+        optimizeTopology();
+        solved = !isInfeasible(objective_);
     }
+    if (model.GradoHiperestaticidad(1) < 0) {
+        for (int i = 0; i < model.elements_.size() && model.GradoHiperestaticidad(1) < 0; ++i) {
+            Element* bar = model.elements_[i];
+            if (!bar->active_ && bar->nodes_[0]->active_ && bar->nodes_[1]->active_) switchOn(bar);
+        }
+        solved = false;
+    }
+    // Merged joints, bars switched on and tiny bars leave areas, forces and mass that belong to another
+    // truss: a statically determinate result is sized from its own forces.
+    if (!solved && model.GradoHiperestaticidad(1) == 0) optimizeSize();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
+#include "truss/OptimizationJoints.h"
 
 namespace kelo {
 
@@ -35,7 +36,7 @@ int Optimization::bestTopology() {
         }
         optimizeTopology();
         if (isInfeasible(objective_)) {
-            for (int b = 0; b < m.elements_.size(); ++b) m.elements_[b]->active_ = true;
+            for (int b = 0; b < m.elements_.size(); ++b) optimization_joints::switchOn(m.elements_[b]);
             setTopology(i, false);
             optimizeTopology();
         }
@@ -146,18 +147,34 @@ void Optimization::failureReset() {
 void Optimization::checkTopology() {
     FemQor& m = *model_;
     saveTopology(0);
+    const int before = m.GradoHiperestaticidad(1);
+    const int joints = m.numNodosNetos(), bars = m.numElementosNetos();
     eliminateNodesUnstablesElementsInactives();
-    if (m.GradoHiperestaticidad(1) != 0 || isInfeasible(objective_)) resumeTopology(0);
-    if (m.iterationLimit_ <= 1 && !m.constraintsGiven_) return;
+    // A degenerate programme leaves its optimum with joints in the middle of straight chains and bars of no
+    // size, which the clean-up removes; the determinate truss that remains is sized from its own forces rather
+    // than thrown away with the layout the programme judged, or kept with the forces of the one it was.
+    if (m.GradoHiperestaticidad(1) == 0 &&
+        (isInfeasible(objective_) || m.numNodosNetos() != joints || m.numElementosNetos() != bars))
+        optimizeSize();
+    // When the clean-up leaves a mechanism of a mechanism, the clean one is stabilised: the bars of no size
+    // that it removed would hold nothing and leave the truss too ill-conditioned to size.
+    const bool stabiliseClean = before < 0 && m.GradoHiperestaticidad(1) < 0;
+    if (!stabiliseClean && (m.GradoHiperestaticidad(1) != 0 || isInfeasible(objective_))) resumeTopology(0);
     const int degree = m.GradoHiperestaticidad(1);
     const char* message = nullptr;
     if (degree < 0) {
         EstabilizarEstructura();
-        if (m.GradoHiperestaticidad(1) < 0) message = "Error en optimización: La topología es un mecanismo";
+        // Bars enough by count can still leave a joint that nothing holds: the sizing then fails, and the
+        // truss is a mechanism all the same.
+        const int stabilised = m.GradoHiperestaticidad(1);
+        if (stabilised < 0 || (stabilised == 0 && isInfeasible(objective_)))
+            message = "Error en optimización: La topología es un mecanismo";
     } else if (degree > 0) {
         message = "Error en optimización: La topología es hiperestática";
     }
-    if (message) {
+    // A single-iteration run without restrictions may keep a hyperstatic truss, or a mechanism that could not
+    // be stabilised; one that could is stabilised all the same, since the geometry check refuses mechanisms.
+    if (message && !(m.iterationLimit_ <= 1 && !m.constraintsGiven_)) {
         failureReset();
         m.failed_ = true;
         throw Error(message, 3);
@@ -176,6 +193,9 @@ bool Optimization::checkGeometry() {
         failureReset();
         throw Error(e.message_, 3);
     }
+    // Merged, bypassed and dropped joints leave forces and a mass that belong to the truss before: a
+    // determinate result is sized again, so that what is kept, and compared, is in equilibrium.
+    if (m.GradoHiperestaticidad(1) == 0 && !isInfeasible(objective_)) optimizeSize();
     if (objective_ / old > 1.0000001 || m.GradoHiperestaticidad(1) != 0) resumeTopology(0);
     const int degree = m.GradoHiperestaticidad(1);
     if (degree != 0) {

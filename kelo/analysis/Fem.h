@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <sstream>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "kelo/core/Clock.h"
 #include "kelo/core/MatrixCsr.h"
 #include "kelo/core/MatrixProf.h"
+#include "kelo/core/MatrixSym.h"
 #include "kelo/core/Vector.h"
 #include "kelo/language/FemInput.h"
 
@@ -110,8 +112,11 @@ public:
     // The Gauss order for an element under integrationOrder_.
     int GaussIntegrationOrder(Element* e);
 
-    // The general reader and its section readers. Each section reader returns true when `word` was its
-    // keyword and it read the section, false (having consumed nothing) otherwise.
+    // The general reader and its section readers (defined under kelo/readers). read appends the text (or
+    // the file's) to input_ and reads it section by section; it returns true only when the file cannot be
+    // opened. Each section reader returns true when `word` was its keyword and it read the section, false
+    // (having consumed nothing) otherwise. A data line that fails withdraws what it was making and nothing
+    // else: the model keeps every entity of the lines read before it.
     virtual bool read(const char* textOrFile, bool isFile, bool check, int mode);
     virtual bool readParameters(std::stringstream& input, std::string& word, int mode);
     virtual bool readGeometry(std::stringstream& input, std::string& word);
@@ -121,6 +126,17 @@ public:
     virtual bool readMesh(std::stringstream& input, std::string& word);
     virtual bool readDisplacements(std::stringstream& input, std::string& word);
     virtual bool readLoads(std::stringstream& input, std::string& word);
+    bool readCouplings(std::stringstream& input, std::string& word);
+    bool readCombinations(std::stringstream& input, std::string& word);
+    bool readEnvelopes(std::stringstream& input, std::string& word);
+    // Records the style of model a section belongs to: direct (nodes and elements given) or design (points
+    // and lines to be meshed). A section of the other style than the model's is a data error.
+    void checkDirectFem(bool direct);
+    // Gives the last line its two end points, found among the points near (x1, y1) and (x2, y2) or made.
+    void lineStraight(Vector<double>& coordinates);
+    // Moves a semi-rigid bar end onto a new joint point at the same place, coupled to the end point in both
+    // displacements, with a spring line between them that later takes the joint's rotational stiffness.
+    void newSemirigid(Point*& end);
 
     // Analysis preparation. fem: mesh, mesh check, numbering, couplings, loads, imposed displacements, masses.
     virtual void fem(ProgressCallback progress, bool);
@@ -211,13 +227,94 @@ public:
     // Unit normal of a face of an 8-node hexahedron; normal holds 3 entries.
     void normalFace(Element* e, int face, Vector<double>& normal);
 
+    // Reports and export, defined with the reports library (kelo/reports), which callers link.
+    // Report texts are Windows-1252 with CR LF line ends and 0xA0 column marks.
+    //
+    // The results listing of load state `selection`, of envelope `selection` - numStates_, or of every state
+    // and then every envelope (selection < 0); the empty text for any other selection.
+    std::string readResults(int selection);
+    // Stresses at one fibre of the section of a bar line at distance x from its start under N, V and M: d from
+    // 0 (upper face) to 1 (lower face), e from 0 (left edge) to 1 (right edge).
+    void tensionSection(Line* line, double x, double N, double V, double M, double d, double e, double& sigma,
+                        double& tau1, double& tau2, double& equivalent);
+    // The section of the bar lines with the largest equivalent stress in a load state; line -1 (and
+    // equivalent -1.0) when no line was examined.
+    void sectionUnfavorable(int state, int& line, double& x, double& N, double& V, double& M, double& equivalent);
+    // The state of envelope envelopeState - numStates_ that gives the largest (maximum) or smallest value of a
+    // section-force component at one section of a bar line, and that state's section forces there; state 0
+    // and zeros when no state goes beyond zero. The section is element `element` at local distance x, or,
+    // for a negative element, the distance `position` from the line's start.
+    void stressEnvelope(int envelopeState, int component, Line* line, int element, double x, bool maximum,
+                        int& state, double& position, Vector<double>& forces);
+    // Entries the stiffness matrix would take in dense, band and profile storage (input and current order)
+    // and sparse storage, from the current numbering; nothing is assembled.
+    void stiffnessMatrix(long long& dense, long long& bandInput, long long& bandCurrent, long long& profileInput,
+                         long long& profileCurrent, long long& sparse);
+    // The report of the system of equations: summary and storage table above 64 equations, otherwise the
+    // written-out partitioned system. The model's numbering and nodal loads are as before, whatever happens.
+    void writeSystem(std::string& text);
+    // Dense tables of the partitioned system in input-order equation numbers (see FemSystem.cpp).
+    void systemAssembling(MatrixProf<double>& U, MatrixProf<bool>& P, MatrixProf<double>& F, MatrixSym1<double>& K,
+                          MatrixSym1<bool>& E);
+    void systemImposed(MatrixProf<double>& R, MatrixProf<double>& U, MatrixProf<bool>& P, MatrixProf<double>& F,
+                       MatrixSym1<double>& K);
+    bool systemInclining(MatrixProf<double>& G, MatrixSym1<double>& K);
+    bool systemCoupling(Vector<bool>& C, MatrixProf<bool>& P, MatrixProf<double>& G, MatrixSym1<double>& K,
+                        MatrixSym1<bool>& E);
+    void systemText(std::string& text, int layout, bool primed, Vector<bool>& C, MatrixProf<bool>& P,
+                    MatrixProf<double>& F, MatrixProf<double>& R, MatrixSym1<double>& K, MatrixSym1<bool>& E);
+    // Points, lines, volume and mass; the text is left as it was while dataError_ is set.
+    void writeSummary(std::string& text);
+    // Stiffness and loads per state of one element, or of a line's first element.
+    void writeMatrixElement(Element* element, std::string& text);
+    void writeMatrixLine(Line* line, std::string& text);
+    void writeLoadsMatrixmarket(std::string& text);
+    void writeStiffnessMatrixmarket(std::string& text);
+    // The meshed model as a batch file of the ANSYS command language: model, one load step per load state,
+    // solution. A model it cannot express is a kind-2 warning before anything is written; a file that cannot
+    // be written is a kind-3 error and an existing file keeps its bytes.
+    void exportAnsys(const char* fileName);
+
 protected:
+    // Where the reading stands in a stream, and moving there.
+    static int inputPosition(std::stringstream& input);
+    static void inputMoveTo(std::stringstream& input, int position);
+    // Appends one value to a vector, keeping the evaluator's remembered targets in it valid when the
+    // vector's storage moves; returns the new entry.
+    double& appendValue(Vector<double>& values);
+    // Forgets the remembered expressions whose targets lie in [first, first + bytes).
+    void forgetTargets(const void* first, std::size_t bytes);
+
     // Progress reports: a direct report, and a per-item report sent only when the hook, asked first, wants
     // one. Texts are built only when there is a hook.
     void report(ProgressCallback progress, const std::string& text) const;
     static bool reportDue(ProgressCallback progress);
 
 private:
+    // The element data of one point or one line of the element sections, read from the stream position on.
+    void readElementPoint(std::stringstream& input, std::string& word, Point* point);
+    void readElementLine(std::stringstream& input, std::string& word, Line* line);
+    // The rotational stiffnesses of a semi-rigid line's joints from the degrees of rigidity of a property set
+    // (values 2 on), each in a new property on the joint's spring line.
+    void applyRigidity(Line* line, Property* set, bool catalogue);
+    // The frame of a data line that lists points or lines and names a load state: the list, then for each
+    // listed entity, read again from the same stream position, the state and what `body` reads after it.
+    // Messages name the entity after `item` ("Error en datos: Carga global en punto").
+    template <class Entity, class Body>
+    void readListed(std::stringstream& input, std::string& word, const Vector<Entity*>& entities,
+                    const std::string& item, const char* adjective, Body body);
+    // A load state (0 to 98), recorded in the model's state count and defined flags; messages begin with item.
+    int readState(std::stringstream& input, std::string& word, const std::string& item);
+    // The load sections: loads on points, punctual and distributed loads on lines, thermal and lack-of-fit
+    // loads on the bars of lines, gravity.
+    void readPointLoads(std::stringstream& input, std::string& word, bool local);
+    void readLineLoads(std::stringstream& input, std::string& word, bool local);
+    void readPunctualLoad(std::stringstream& input, std::string& word, Line* line, int state, bool local);
+    void readDistributedLoad(std::stringstream& input, std::string& word, Line* line, int state, bool local,
+                             int values);
+    void readBarLoads(std::stringstream& input, std::string& word, bool thermal);
+    void readGravity(std::stringstream& input, std::string& word);
+
     // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
     void detachMesh();
     // Deletes whatever a failed meshing left attached to points and lines, then detaches.

@@ -21,7 +21,8 @@ Element::Element(int nodes, int dimensions, int dofsPerNode, int stressComponent
       stressEnabled_(true),
       volume_(0.0),
       mass_(0.0),
-      exportType_(0) {}
+      exportType_(0),
+      tag_(0) {}
 
 // Starts as an element of no nodes, sizes or values (the colour unset), then takes the other's contents.
 Element::Element(const Element& other) : Element(0, 0, 0, 0, 0, 0) { *this = other; }
@@ -50,6 +51,7 @@ Element& Element::operator=(const Element& other) {
     TableCopy::matrices(stresses_, other.stresses_);
     TableCopy::rows(equivalentStresses_, other.equivalentStresses_);
     exportType_ = other.exportType_;
+    tag_ = other.tag_;
     return *this;
 }
 

@@ -43,6 +43,7 @@ public:
     MatrixProf3<double> stresses_;           // per state, one row per node (bars: local end forces)
     MatrixProf<double> equivalentStresses_;  // per state, one value per node
     int exportType_;                         // mark for the element's users (export index, drawing variant)
+    int tag_;                                // kind the element was given in an exported file; 0 none
 
     Element(int nodes, int dimensions, int dofsPerNode, int stressComponents, int loadStates, int values);
     Element(const Element& other);

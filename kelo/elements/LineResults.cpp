@@ -122,8 +122,11 @@ void Line::stressMax(int state, int component, Vector<double>& values, Vector<do
     if (points_[0]->coordinates_.size() == 3 || n == 0 || size < 1) return;
     double S = scale(*this, state, component);
     if (negligible(S)) {
+        // Only a moment has a reference of its own (the start shear over the first element), and only
+        // bars with a shear force can give it.
+        if (component != 2) return;
         const double shear = endForce(*this, 0, state, 0, 1);
-        if (component != 2 || negligible(shear)) return;
+        if (negligible(shear)) return;
         S = std::fabs(shear) * bar(*this, 0)->length_;
     }
     const int points = points_.size();

@@ -23,7 +23,8 @@ Node::Node(int dimensions, int dofsPerNode, int /*relations*/, int loadStates, i
       color_(-1),
       coordinateR_(0.0),
       sizingMark_(false),
-      visited_(false) {}
+      visited_(false),
+      tag_(-1) {}
 
 Node::Node(const Node& other)
     : number_(-1),
@@ -35,7 +36,8 @@ Node::Node(const Node& other)
       color_(-1),
       coordinateR_(0.0),
       sizingMark_(false),
-      visited_(false) {
+      visited_(false),
+      tag_(-1) {
     *this = other;
 }
 
@@ -64,6 +66,7 @@ Node& Node::operator=(const Node& other) {
     mark_ = other.mark_;
     coordinateR_ = other.coordinateR_;
     visited_ = other.visited_;
+    tag_ = other.tag_;
     // color_ and sizingMark_ belong to the model's passes over this very node: never copied.
     return *this;
 }

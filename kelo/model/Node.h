@@ -39,6 +39,7 @@ public:
     double coordinateR_;                  // natural coordinate along the line that created the node
     bool sizingMark_;                     // scratch mark of the stiffness-matrix sizing; never copied
     bool visited_;                        // search mark of the truss model's neighbour search
+    int tag_;                             // number the node carries in an exported file; -1 none
 
     // relations (the stress components the caller expects) is accepted and not used. Values start at 0.0 and
     // equation numbers at -1, so that nothing read before it is written depends on memory contents.

@@ -2,6 +2,10 @@
 
 #include <QOpenGLWidget>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "kelo/view/GLWindow.h"
 
 namespace kelo {
@@ -40,6 +44,20 @@ protected:
     void paintGL() override;
 
 private:
+    // One glyph as glBitmap takes it: rows bottom-up, most significant bit first.
+    struct Glyph {
+        int columns, rows, advance;
+        std::vector<unsigned char> bits;
+    };
+    struct Font {
+        int descent;
+        std::vector<Glyph> glyphs;  // byte codes 0 to 255
+    };
+    // The glyphs of a font, rasterised once per pixel height and weight: the labels rebuild their display
+    // lists on every drawing.
+    const Font& font(int height, int weight);
+
+    std::map<std::pair<int, int>, Font> fonts_;
     OpenGL* view_;
     bool createFailed_;
     int binds_;

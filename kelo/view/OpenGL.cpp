@@ -60,15 +60,12 @@ void OpenGL::ortho(bool flipped) {
         glOrtho(centreX_ - viewWidth_ / 2, centreX_ + viewWidth_ / 2, b, t, n, f);
 }
 
-void OpenGL::resize(double width, double height) {
+void OpenGL::viewVolume(double width, double height) {
     if (width > 0) {
         width_ = width;
         textScale_ = std::clamp(std::sqrt(width / 600), 0.7, 1.4);
     }
     if (height > 0) height_ = height;
-    glViewport(0, 0, static_cast<GLsizei>(roundHalfAway(width_)), static_cast<GLsizei>(roundHalfAway(height_)));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
     const double extentX = (boxMax_[0] - boxMin_[0]) / (1 - marginX_);
     const double extentY = (boxMax_[1] - boxMin_[1]) / (1 - marginY_);
     if (extentX > (width_ / height_) * extentY) {
@@ -82,6 +79,13 @@ void OpenGL::resize(double width, double height) {
     centreX_ = (boxMin_[0] + boxMax_[0]) / 2 - panX_ * viewWidth_ / width_;
     centreY_ = (boxMin_[1] + boxMax_[1]) / 2 - panY_ * viewHeight_ / height_;
     centreZ_ = (boxMin_[2] + boxMax_[2]) / 2;
+}
+
+void OpenGL::resize(double width, double height) {
+    viewVolume(width, height);
+    glViewport(0, 0, static_cast<GLsizei>(roundHalfAway(width_)), static_cast<GLsizei>(roundHalfAway(height_)));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
     ortho(false);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -40,6 +40,8 @@ public:
     void destroy();
     // Viewport and projection for a size in pixels; a size of 0 or less keeps the stored one.
     void resize(double width, double height);
+    // What resize computes, without drawing: the stored size, the text scale, the view volume and centre.
+    void viewVolume(double width, double height);
     void paint();
     void renderScene(bool picking);
     // Names of the objects drawn in the size x size pixel square centred at (x, y), y from the top, in

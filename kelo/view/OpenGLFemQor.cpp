@@ -59,10 +59,17 @@ bool OpenGLFemQor::jointDrawn(const Node* joint, int state) const {
            ((drawFlags_ & 8) != 0 && anyLoad(joint, state));
 }
 
+double OpenGLFemQor::barArea(ElementMatrixBarLinkQor* bar) {
+    const int kind = bar->exportType_;
+    if ((kind == 2 || kind == -2) && model_->properties_.size() > 0) return model_->properties_[0]->values_[0];
+    return bar->values_[0];
+}
+
 double OpenGLFemQor::barRadius(ElementMatrixBarLinkQor* bar) {
-    const double a = bar->values_[0];
+    const double a = barArea(bar);
     const double v = bar->values_[bar->values_.size() - 1];
-    if (model_->results_) {
+    const int kind = bar->exportType_;
+    if (model_->results_ && (kind == 0 || kind == -3)) {
         const MaterialQor* m = dynamic_cast<const MaterialQor*>(bar->material_);
         if (m != nullptr && m->densityCompression_ < 2e-12 && bar->values_.size() > 2 && bar->values_[2] > 0) {
             if (barStress(bar) < 0) return 0.5 * a / bar->values_[2];
@@ -82,6 +89,11 @@ double OpenGLFemQor::barStress(ElementMatrixBarLinkQor* bar) {
 }
 
 double* OpenGLFemQor::barColour(ElementMatrixBarLinkQor* bar) {
+    const int kind = bar->exportType_;
+    if (kind != -3 && kind != 0 && kind != 3) {
+        static double green[3] = {0, 0.5, 0};
+        return green;
+    }
     const bool counts = bar->values_[0] > truss()->activeAreaMax_ * 1e-5;
     return colorMap(counts ? barStress(bar) : 0.0, 0);
 }
@@ -289,7 +301,27 @@ void OpenGLFemQor::renderBarra(ElementMatrixBarLinkQor* bar) {
     bool same = true;
     for (int k = 0; k < n0->coordinates_.size(); ++k) same = same && coordinate(n0, k) == coordinate(n1, k);
     if (same) return;
-    // Every bar of the program has drawing kind 0: candidate and marked kinds never occur.
+    const int kind = bar->exportType_;
+    // A dashed line between the end joints: candidates thin, bars of other kinds thick.
+    const auto dashed = [&](GLfloat width, GLushort pattern) {
+        if (m->drawAreaMin_ != 0) return;
+        glLineWidth(width);
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(3, pattern);
+        glColor3d(0, 0.5, 0);
+        glNormal3d(0, 0, 1);
+        glBegin(GL_LINES);
+        glVertex3d(coordinate(n0, 0), coordinate(n0, 1), solid ? coordinate(n0, 2) : 0);
+        glVertex3d(coordinate(n1, 0), coordinate(n1, 1), solid ? coordinate(n1, 2) : 0);
+        glEnd();
+        glNormal3d(0, 0, -1);
+        glDisable(GL_LINE_STIPPLE);
+        glLineWidth(1);
+    };
+    if (kind == -1) {
+        dashed(2, 0x7777);
+        return;
+    }
     if (bar->values_[0] < m->drawAreaMin_) return;
     double d[3] = {coordinate(n1, 0) - coordinate(n0, 0), coordinate(n1, 1) - coordinate(n0, 1),
                    solid ? coordinate(n1, 2) - coordinate(n0, 2) : 0};
@@ -324,6 +356,11 @@ void OpenGLFemQor::renderBarra(ElementMatrixBarLinkQor* bar) {
             gluDeleteQuadric(quadric);
             return;
         }
+    }
+    if (m->barKindsLined_ && kind != -3 && kind != 0 && kind != 3) {
+        gluDeleteQuadric(quadric);
+        dashed(8, 0xF1F1);
+        return;
     }
     const double r0 = static_cast<const NodeQor*>(n0)->drawRadius_;
     const double r1 = static_cast<const NodeQor*>(n1)->drawRadius_;
@@ -411,7 +448,11 @@ void OpenGLFemQor::render(bool picking) {
     }
     if (calculateLimits()) return;
     renderNumbering();
-    // The library's support and load layers serve only the wire-frame drawing, which nothing selects here.
+    if (m->wireframe_) {
+        renderSupports();
+        renderLoadsPoints();
+        renderLoadsLines();
+    }
     renderOptimization();
     renderTitle(false);
     renderDomain();

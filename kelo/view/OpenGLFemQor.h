@@ -12,7 +12,9 @@ class NodeQor;
 // The view of a truss model over its design domain: the domain grid with edge marks and axis letters, the
 // joints as grey spheres, supports as grey cones, the loads of the shown state as grey arrows and, once the
 // model holds results or its last step failed, the active bars as lit tubes coloured by stress. The picking
-// scene is the grid points, so that a click snaps to the grid.
+// scene is the grid points, so that a click snaps to the grid. A bar's drawing kind (its exportType_) marks
+// candidates (-1, a dashed line) and bars of other kinds (green); the wire-frame drawing shows bars as lines
+// and the supports and loads through the library's symbols.
 class OpenGLFemQor : public OpenGLFem {
 public:
     double stressMin_;     // bar stress range of the frame
@@ -21,6 +23,10 @@ public:
 
     explicit OpenGLFemQor(FemQor* model);
     ~OpenGLFemQor() override;
+
+    using OpenGLFem::renderLoadsLines;
+    using OpenGLFem::renderLoadsPoints;
+    using OpenGLFem::renderSupports;
 
     void render(bool picking) override;
     // Model box, margins, projection and load maxima; true when there is no model.
@@ -53,6 +59,8 @@ private:
     bool jointDrawn(const Node* joint, int state) const;
     // Radius of a bar's tube before the user and area scales (see the compressed and square exceptions).
     double barRadius(ElementMatrixBarLinkQor* bar);
+    // The area a bar is drawn with: its own, or the first property's for the bars of drawing kind 2 and -2.
+    double barArea(ElementMatrixBarLinkQor* bar);
     double barStress(ElementMatrixBarLinkQor* bar);
     double* barColour(ElementMatrixBarLinkQor* bar);
     void gridPoint(int i, int j, double& x, double& y) const;

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of an input text: tokens, numbers and expressions, number lists,
-// titles, and the IF and FOR statements that run while the text is read. Data errors (kelo::Error) are the
-// expected outcome of bad input; anything else (a crash, a sanitizer report, another exception, a hang) is
-// a finding.
+// titles, and the IF and FOR statements that run while the text is read; then to the general model reader
+// (fuzz_model.cpp). Data errors (kelo::Error) are the expected outcome of bad input; anything else (a crash,
+// a sanitizer report, another exception, a hang) is a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include "kelo/core/Error.h"
 #include "kelo/core/Vector.h"
 #include "kelo/language/FemInput.h"
-#include "kelo/language/LanguageQor.h"
+#include "kelo/language/LanguageFem.h"
+
+void fuzzModel(const std::string& bytes);
 
 namespace {
 
@@ -155,7 +157,8 @@ void readText(Reader& reader, BudgetText& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool vocabulary = (kelo::LanguageQor::initialize(), true);
+    // The finite-element vocabulary: the general model reader's keywords.
+    static const bool vocabulary = (kelo::LanguageFem::initialize(), true);
     (void)vocabulary;
 
     std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -173,5 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     stream.rdbuf(own);
     reader.clearInput();
+    fuzzModel(bytes);
     return 0;
 }

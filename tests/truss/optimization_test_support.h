@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -81,6 +82,23 @@ inline std::string trussText(const std::vector<Joint>& joints, const Steel& stee
     return text + extra;
 }
 
+// The optimization with hooks after the linear programme and after the sizing, which may replace the mass
+// they leave: the control flow around them can then be followed exactly.
+class Scripted : public kelo::OptimizationCompliance {
+public:
+    using OptimizationCompliance::OptimizationCompliance;
+    std::function<void(Scripted&)> afterProgramme;
+    std::function<void(Scripted&)> afterSizing;
+    void optimizeTopology() override {
+        OptimizationCompliance::optimizeTopology();
+        if (afterProgramme) afterProgramme(*this);
+    }
+    void optimizeSize() override {
+        OptimizationCompliance::optimizeSize();
+        if (afterSizing) afterSizing(*this);
+    }
+};
+
 // A model read from a text and prepared as the window prepares it, with its optimization.
 struct Truss {
     kelo::FemQor model;
@@ -93,6 +111,13 @@ struct Truss {
         model.fem(nullptr, false);
         model.CalcularLimitesMaximos();
         optimization = std::make_unique<kelo::OptimizationCompliance>(&model);
+    }
+
+    // Puts a scripted optimization in the place of the plain one.
+    Scripted* script() {
+        optimization.reset();
+        optimization = std::make_unique<Scripted>(&model);
+        return static_cast<Scripted*>(optimization.get());
     }
 
     kelo::ElementMatrixBarLinkQor* bar(int i) { return static_cast<kelo::ElementMatrixBarLinkQor*>(model.elements_[i]); }

@@ -247,3 +247,93 @@ TEST_F(TrussViewTest, TitleAtTheUpperLeft) {
 }
 
 }  // namespace
+
+#include "gl_support.h"
+
+namespace {
+
+// The truss view's bars by drawing kind, and its wire-frame drawing, read back in feedback mode.
+class TrussKindsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (kelo::Language::commands_.rows() == 0) kelo::LanguageQor::initialize();
+        ASSERT_FALSE(model_.read(trussText().c_str(), false, true, 0));
+        model_.fem(nullptr, false);
+        model_.gridX_ = 4;
+        model_.gridY_ = 2;
+        model_.stateShown_ = 1;
+        model_.results_ = true;
+        model_.activeAreaMax_ = 0.0001;
+        view_.drawFlags_ = 12;
+        for (int i = 0; i < model_.elements_.size(); ++i) {
+            auto* bar = dynamic_cast<kelo::ElementMatrixBarLinkQor*>(model_.elements_[i]);
+            if (bar->nodes_[0]->coordinates_[1] == 0 && bar->nodes_[1]->coordinates_[1] == 0) bottom_ = bar;
+        }
+        ASSERT_NE(bottom_, nullptr);
+        bottom_->stress() = dynamic_cast<kelo::MaterialQor*>(model_.materials_[0])->stressTension_;
+    }
+
+    // The bottom bar alone, once a frame has sized the joints.
+    viewtest::Capture bar() {
+        window_.capture([this] { view_.renderOptimization(); });
+        return window_.capture([this] { view_.renderBarra(bottom_); });
+    }
+
+    // Polygons of the capture whose first vertex has the colour.
+    static int polygons(const viewtest::Capture& c, double r, double g, double b) {
+        int n = 0;
+        for (const viewtest::Primitive& p : c.items)
+            if (p.token == GL_POLYGON_TOKEN && viewtest::Capture::near(p.v[0], r, g, b)) ++n;
+        return n;
+    }
+
+    kelo::FemQor model_;
+    kelo::OpenGLFemQor view_{&model_};
+    viewtest::ViewWindow window_{view_};
+    kelo::ElementMatrixBarLinkQor* bottom_ = nullptr;
+};
+
+TEST_F(TrussKindsTest, BarsByDrawingKind) {
+    ASSERT_TRUE(window_.exposed());
+    // Kind 0: a tube in the colour of its stress, here the tension allowable (red).
+    viewtest::Capture got = bar();
+    EXPECT_GT(polygons(got, 1, 0, 0), 0);
+    EXPECT_EQ(got.lines(), 0);
+    // A candidate: a green dashed line only.
+    bottom_->exportType_ = -1;
+    got = bar();
+    EXPECT_EQ(got.lines(0, 0.5, 0), 1);
+    EXPECT_EQ(got.polygons(), 0);
+    model_.drawAreaMin_ = 1e-12;
+    EXPECT_EQ(bar().lines(), 0);
+    model_.drawAreaMin_ = 0;
+    // Another kind: a green tube, or a thick green dashed line while those kinds are lined.
+    bottom_->exportType_ = 2;
+    got = bar();
+    EXPECT_GT(polygons(got, 0, 0.5, 0), 0);
+    EXPECT_EQ(polygons(got, 1, 0, 0), 0);
+    model_.barKindsLined_ = true;
+    got = bar();
+    EXPECT_EQ(got.lines(0, 0.5, 0), 1);
+    EXPECT_EQ(got.polygons(), 0);
+}
+
+TEST_F(TrussKindsTest, WireFrameDrawsSupportsAndLoadsByTheLibrary) {
+    ASSERT_TRUE(window_.exposed());
+    model_.results_ = false;
+    const auto scene = [this] { return window_.capture([this] { view_.render(false); }); };
+    viewtest::Capture got = scene();
+    EXPECT_EQ(got.lines(1, 0, 0), 0);
+    EXPECT_EQ(got.lines(0, 0, 0), 0);
+    model_.wireframe_ = true;
+    got = scene();
+    EXPECT_EQ(got.lines(1, 0, 0), 3);  // the load arrow at the top joint
+    // The pinned and the roller support symbols; no bar before results.
+    EXPECT_EQ(got.lines(0, 0, 0), 7 + 7 + 2 * 25);
+    view_.drawFlags_ = 0;
+    got = scene();
+    EXPECT_EQ(got.lines(1, 0, 0), 0);
+    EXPECT_EQ(got.lines(0, 0, 0), 0);
+}
+
+}  // namespace

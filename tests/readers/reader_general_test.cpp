@@ -1,0 +1,74 @@
+// The general reader: texts and files, successive reads, keyword forms, and the statements around sections.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "reader_test_support.h"
+
+using namespace readertest;
+
+namespace {
+
+// A folder of its own for one test, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        char name[] = "/tmp/qorwin-readers-XXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~TemporaryFolder() { std::filesystem::remove_all(path_); }
+    std::string file(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+TEST_F(ReaderTest, EmptyTextAndLastLineWithoutEnd) {
+    readModel(fem, "");
+    EXPECT_EQ(fem.points_.size(), 0);
+    EXPECT_FALSE(fem.designModel_);
+    readModel(fem, "puntos\n1 0 0\n2 1 0");
+    EXPECT_EQ(fem.points_.size(), 2);
+    // A second read adds to the model of the first.
+    readModel(fem, "POINTS\n3 2 0\n");
+    ASSERT_EQ(fem.points_.size(), 3);
+    EXPECT_EQ(fem.points_[2]->coordinates_[0], 2.0);
+}
+
+TEST_F(ReaderTest, StatementsEncloseSectionsAndLines) {
+    readModel(fem,
+              "TÍTULO  Pórtico de prueba $ no comment\n"
+              "PARÁMETROS\nn 3\n"
+              "IF n > 2\nPUNTOS\nFOR i = 1, n\ni i-1 0 $ one point per turn\nEND\nELSE\nFOO\nEND\n"
+              "LÍNEAS\nFOR i = 1, n-1\ni POLINOMIAL i i+1\nEND\n# anything after the end marker\nFOO");
+    EXPECT_EQ(fem.title_, "Pórtico de prueba $ no comment");
+    ASSERT_EQ(fem.points_.size(), 3);
+    EXPECT_EQ(fem.points_[2]->coordinates_[0], 2.0);
+    ASSERT_EQ(fem.lines_.size(), 2);
+    EXPECT_EQ(fem.lines_[1]->points_[1], fem.points_[2]);
+}
+
+TEST_F(ReaderTest, ReadsAFileAndReportsOneThatCannotBeOpened) {
+    TemporaryFolder folder;
+    const std::string name = folder.file("model.txt");
+    std::ofstream(name, std::ios::binary) << "PUNTOS\r\n1 0 0\r\n2 1 0\n3 2 0";
+    EXPECT_FALSE(fem.read(name.c_str(), true, false, 0));
+    EXPECT_EQ(fem.points_.size(), 3);
+    EXPECT_TRUE(fem.read(folder.file("missing.txt").c_str(), true, false, 0));
+    EXPECT_EQ(fem.points_.size(), 3);
+}
+
+TEST_F(ReaderTest, ChecksTheModelWhenAsked) {
+    // The model's own checks refuse a combination of states that no section defined.
+    try {
+        fem.read("COMBINACIONES_ESTADOS_CARGAS\n3 1 1 2 1\n", false, true, 0);
+        FAIL();
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.message_, "Error en datos: Estado de cargas no definido [1]");
+    }
+}

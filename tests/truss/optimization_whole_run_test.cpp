@@ -1,0 +1,137 @@
+// Whole optimization runs on the layouts a user draws first: cantilevers from a wall or from two corners,
+// bridges on two pins or on a pin and a roller, a hanger, on a few grids. Every run ends at its iteration
+// limit, or with the warning that no better topology exists, never with an error; every state it stores is in
+// equilibrium within the allowable stresses, weighs what its bars weigh, is no heavier than the one before,
+// and reads back from the results file as it was stored.
+#include <cstdio>
+#include <string>
+
+#include "kelo/core/Error.h"
+#include "optimization_run_support.h"
+#include "optimization_test_support.h"
+
+using namespace optimization_test;
+using kelo::Optimization;
+using optimization_run::Layout;
+
+namespace {
+
+enum class End { Limit, NoBetterTopology };
+
+struct RunCase {
+    Layout layout;
+    End end;
+};
+
+std::vector<Layout::Support> leftEdge(int ny) {
+    std::vector<Layout::Support> supports;
+    for (int j = 0; j < ny; ++j) supports.push_back({0, j, true, true});
+    return supports;
+}
+
+// The window's load: 260/7850, so that a mass reads as a length.
+constexpr double P = 260.0 / 7850.0;
+
+const RunCase cases[] = {
+    // The window's first cantilever: a 5 x 5 grid, the wall pinned, the load at the free lower corner.
+    {{"CantileverFromAWall5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -P}}, 10}, End::Limit},
+    {{"CantileverFromAWallWeakInCompression5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -P}}, 6, 0.5}, End::Limit},
+    {{"CantileverFromAWall7x4", 7, 4, 3, 1.5, leftEdge(4), {{6, 0, 0, -P}}, 16}, End::Limit},
+    {{"CantileverFromTwoCorners5x5", 5, 5, 2, 1, {{0, 0, true, true}, {0, 4, true, true}}, {{4, 0, 0, -P}}, 6},
+     End::Limit},
+    {{"CantileverFromTwoCorners11x6", 11, 6, 3, 1, {{0, 0, true, true}, {0, 5, true, true}}, {{10, 0, 0, -P}}, 6},
+     End::Limit},
+    // A data file may ask for the programme's topology alone: one iteration, no restrictions.
+    {{"CantileverFromTwoCorners11x6OneIterationWithoutRestrictions", 11, 6, 3, 1,
+      {{0, 0, true, true}, {0, 5, true, true}}, {{10, 0, 0, -P}}, 1, 1.0, false},
+     End::Limit},
+    // Bridges with the load at mid-span: on two pins the lightest truss is found in the first iteration.
+    {{"BridgeOnTwoPins5x5", 5, 5, 2, 1, {{0, 0, true, true}, {4, 0, true, true}}, {{2, 0, 0, -P}}, 5},
+     End::NoBetterTopology},
+    {{"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
+     End::NoBetterTopology},
+    {{"BridgeOnAPinAndARoller5x3", 5, 3, 2, 1, {{0, 0, true, true}, {4, 0, false, true}}, {{2, 0, 0, -P}}, 5},
+     End::NoBetterTopology},
+    {{"BridgeOnAPinAndARoller7x4", 7, 4, 3, 1, {{0, 0, true, true}, {6, 0, false, true}}, {{3, 0, 0, -P}}, 8},
+     End::Limit},
+    {{"Hanger5x3", 5, 3, 2, 1, {{0, 2, true, true}, {4, 2, true, true}}, {{2, 0, 0, -P}}, 5},
+     End::NoBetterTopology},
+};
+
+class WholeRun : public ::testing::TestWithParam<RunCase> {};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.layout.name; }
+
+}  // namespace
+
+TEST_P(WholeRun, EveryStoredStateStandsAndReadsBack) {
+    HooksScope scope;
+    const RunCase& c = GetParam();
+    const std::string text = optimization_run::layoutText(c.layout);
+    Truss run(text);
+    kelo::FemQor& m = run.model;
+    m.text_ = text;
+
+    // Each state is checked as it is stored, against the model that stores it.
+    int checked = 0;
+    Optimization::hooks_.traceOptimization = [&](Optimization&) {
+        if (m.iterationsStored_ <= checked) return;   // a restored state adds none
+        checked = m.iterationsStored_;
+        const int s = checked - 1;
+        if (s == 0) return;   // the ground structure keeps its counts only
+        SCOPED_TRACE("state " + std::to_string(s));
+        EXPECT_EQ(optimization_run::checkState(m, s), "");
+        if (s >= 2) {
+            EXPECT_LE(m.historyValues_[1][s], m.historyValues_[1][s - 1]);
+        }
+    };
+    std::string warning;
+    try {
+        run.optimization->optimize();
+    } catch (const kelo::Error& e) {
+        ASSERT_EQ(e.kind_, 2) << e.message_;
+        warning = e.message_;
+    }
+    ASSERT_EQ(checked, m.iterationsStored_);
+    if (c.end == End::Limit) {
+        EXPECT_EQ(warning, "");
+        EXPECT_TRUE(m.finished_);
+        EXPECT_EQ(m.iterationsStored_, c.layout.iterations + 1);
+    } else {
+        EXPECT_EQ(warning, "Aviso en optimización: No se encuentra una nueva topología mejor");
+        EXPECT_FALSE(m.finished_);
+        EXPECT_GE(m.iterationsStored_, 2);
+    }
+
+    // The results file gives the same history back, to the 16 digits it writes.
+    const std::string name = testing::TempDir() + "whole_run_" + c.layout.name + ".rst";
+    m.saveResultsFile(name.c_str(), false);
+    Truss back(text);
+    back.model.text_ = text;
+    back.optimization->initialize();
+    ASSERT_FALSE(back.model.read(name.c_str(), true, false, 0));
+    std::remove(name.c_str());
+    const kelo::FemQor& b = back.model;
+    ASSERT_EQ(b.iterationsStored_, m.iterationsStored_);
+    for (int s = 0; s < m.iterationsStored_; ++s) {
+        SCOPED_TRACE("state " + std::to_string(s));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(b.historyCounts_[k][s], m.historyCounts_[k][s]);
+        if (s == 0) continue;
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(close(b.historyValues_[k][s], m.historyValues_[k][s], 1e-15));
+        ASSERT_EQ(b.historyJointCount_[s], m.historyJointCount_[s]);
+        ASSERT_EQ(b.historyBarCount_[s], m.historyBarCount_[s]);
+        for (int j = 0; j < m.historyJointCount_[s]; ++j) {
+            EXPECT_EQ(b.historyJoints_[s][j], m.historyJoints_[s][j]);
+            for (int d = 0; d < 2; ++d)
+                EXPECT_TRUE(close(b.historyCoordinates_[s][j][d], m.historyCoordinates_[s][j][d], 1e-15));
+        }
+        for (int e = 0; e < m.historyBarCount_[s]; ++e) {
+            for (int d = 0; d < 2; ++d) EXPECT_EQ(b.historyBars_[s][e][d], m.historyBars_[s][e][d]);
+            EXPECT_TRUE(close(b.historyAreas_[s][e], m.historyAreas_[s][e], 1e-15));
+            EXPECT_TRUE(close(b.historyStresses_[s][e], m.historyStresses_[s][e], 1e-15));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WholeRun, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.layout.name; });
