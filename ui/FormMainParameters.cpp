@@ -121,7 +121,8 @@ void TFormMain::buildParameters() {
     ToolBarDown->addWidget(ButtonDefault);
 
     // An edit is left or confirmed: its rule runs once the event that ended the edit is done, so that the
-    // click that took the focus away reaches its control whole.
+    // click that took the focus away reaches its control whole. A text the rule has already had (taken, or
+    // refused and shown) is not taken again: a refusal's box, which takes the focus, shows it once.
     const struct {
         QLineEdit* edit;
         void (TFormMain::*exit)();
@@ -129,8 +130,12 @@ void TFormMain::buildParameters() {
                  {EditLoad, &TFormMain::EditLoadExit},       {EditAngle, &TFormMain::EditAngleExit},
                  {EditIterations, &TFormMain::EditIterationsExit}, {EditGrid, &TFormMain::EditGridExit}};
     for (const auto& rule : rules)
-        connect(rule.edit, &QLineEdit::editingFinished, this, [this, exit = rule.exit] { (this->*exit)(); },
-                Qt::QueuedConnection);
+        connect(
+            rule.edit, &QLineEdit::editingFinished, this,
+            [this, edit = rule.edit, exit = rule.exit] {
+                if (edit->isModified()) (this->*exit)();
+            },
+            Qt::QueuedConnection);
 
     // The unbound up-downs stand for position x step.
     const struct {

@@ -376,6 +376,9 @@ TEST_F(MouseTest, TheMouseOverAJointToolTakesTheValueTyped) {
     window_.EditLength->selectAll();
     QTest::keyClicks(window_.EditLength, QStringLiteral("2"));
     ASSERT_DOUBLE_EQ(window_.length_, 1.5);
+    // The pointer comes from the drawing onto the tool.
+    QTest::mouseMove(window_.glWidget_);
+    QTest::qWait(50);
     QTest::mouseMove(window_.ToolButtonJointLoad);
     QTest::qWait(100);
     EXPECT_DOUBLE_EQ(window_.length_, 2);
@@ -386,9 +389,14 @@ TEST_F(MouseTest, TheMouseOverAJointToolTakesTheValueTyped) {
     QTest::keyClick(window_.EditLength, Qt::Key_Backspace);
     const auto boxes = answering(QMessageBox::Ok, [&] {
         for (QToolButton* button : {window_.ToolButtonJointLoad, window_.ToolButtonJointNone, window_.ToolButtonJointLoad}) {
+            QTest::mouseMove(window_.glWidget_);
+            QTest::qWait(50);
             QTest::mouseMove(button);
             QTest::qWait(100);
         }
+        // Nor when the edit is ended afterwards (as the box's taking of the focus, or Enter, ends it).
+        QTest::keyClick(window_.EditLength, Qt::Key_Return);
+        QTest::qWait(100);
     });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], kelo::Language::translate("'' no es un valor válido", 0, 0));
