@@ -13,7 +13,36 @@
 
 namespace kelo {
 
-void FemQor::fem(ProgressCallback progress, bool) { Fem::fem(progress, false); }
+// The library's preparation, step by step, with the truss's own mass total.
+void FemQor::fem(ProgressCallback progress, bool) {
+    mesh(progress);
+    try {
+        checkMesh(progress);
+    } catch (Error& e) {
+        objectSelected_ = e.object_;
+        throw Error(e.message_, e.kind_);
+    }
+    numberDofs(progress, true);
+    coupleDofs(progress);
+    applyLoads(progress);
+    imposeDisplacements(progress);
+    calculateMass(progress);
+    clock_.split(-1);
+}
+
+void FemQor::calculateMass(ProgressCallback progress) {
+    if (progress) progress(progressChannel_, "Calculando masa");
+    volume_ = 0.0;
+    mass_ = 0.0;
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
+        e->calculateMass();
+        volume_ += e->volume_;
+        mass_ += e->mass_;
+    }
+    if (progress) progress(progressChannel_, "Calculada masa");
+}
 
 bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {
     if (n->restrained_.rows() < 2) return withoutRowFixed;
@@ -140,8 +169,11 @@ void FemQor::EliminarElementosSuperpuestos() {
 void FemQor::applyLoads(ProgressCallback progress) {
     if (progress) progress(progressChannel_, "Aplicando cargas");
     for (int i = 0; i < nodes_.size(); ++i) nodes_[i]->forces_ = 0.0;
-    for (int e = 0; e < elements_.size(); ++e) {
-        Element* bar = elements_[e];
+    // A switched-off bar takes no part in an analysis: its load tables are cleared by the first one after it is
+    // switched on again.
+    const Vector<Element*>& active = activeElements();
+    for (int e = 0; e < active.size(); ++e) {
+        Element* bar = active[e];
         for (MatrixProf<double>* table : {&bar->initialStrains_, &bar->bodyForces_, &bar->fixedEndForces_})
             for (int r = 0; r < table->rows(); ++r) (*table)[r] = 0.0;
     }
@@ -168,9 +200,10 @@ void FemQor::applyLoads(ProgressCallback progress) {
 
 void FemQor::imposeDisplacements(ProgressCallback progress) {
     Fem::imposeDisplacements(progress);
-    // A bar between two fully fixed joints carries nothing.
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* bar = elements_[i];
+    // A bar between two fully fixed joints carries nothing (a switched-off bar stays off).
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* bar = active[i];
         if (fullyFixed(bar->nodes_[0], false) && fullyFixed(bar->nodes_[1], false)) bar->active_ = false;
     }
 }

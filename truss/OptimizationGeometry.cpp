@@ -206,10 +206,8 @@ void Optimization::SetGeometria(double* x) {
         }
         if (moved) model.transformFemGlobals(joint);
     }
-    for (int i = 0; i < model.elements_.size(); ++i) {
-        ElementMatrixBarLinkQor* bar = trussBar(model.elements_[i]);
-        if (bar->active_) bar->fullMatricesLocal(false, true);
-    }
+    const Vector<Element*>& active = model.activeElements();
+    for (int i = 0; i < active.size(); ++i) trussBar(active[i])->fullMatricesLocal(false, true);
 }
 
 void Optimization::GetGeometria(double* x) {

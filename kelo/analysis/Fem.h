@@ -99,6 +99,10 @@ public:
     void resetLineSelect();
     // Memory of the mesh: every node's and every element's own estimate.
     long long bytes() const;
+    // The active elements of elements_, in list order: the elements that analyses, masses and results visit.
+    // The index is built again on the first call after an element was switched on or off, made, assigned or
+    // destroyed, or after the list changed, so it never needs to be told (see ActiveFlag).
+    const Vector<Element*>& activeElements();
     // The coordinate count of the first point; 0 without points.
     virtual int numDimensions() const;
     // Brings the model up to date after a parameter changed: mesh dropped, remembered expressions
@@ -218,6 +222,13 @@ protected:
     static bool reportDue(ProgressCallback progress);
 
 private:
+    // The index behind activeElements(): the list, and the element change count and the list storage and
+    // length it was built for.
+    Vector<Element*> activeElements_;
+    unsigned long long indexedChanges_ = ~0ULL;
+    const Element* const* indexedStorage_ = nullptr;
+    int indexedCount_ = -1;
+
     // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
     void detachMesh();
     // Deletes whatever a failed meshing left attached to points and lines, then detaches.

@@ -6,6 +6,8 @@
 #include "kelo/model/Line.h"
 #include "kelo/model/Node.h"
 
+#include <vector>
+
 namespace kelo {
 
 namespace {
@@ -30,20 +32,43 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
     report(progress, "Ensamblando matriz de rigidez");
 
     // Sizing: each pair of nodes that share an active element is counted once, the marks telling which
-    // neighbours of the node are still to be counted.
+    // neighbours of the node are still to be counted. The active elements at each node come from the index of
+    // active elements (a node's own list holds the switched-off ones too).
+    const Vector<Element*>& active = activeElements();
+    const int nodeCount = nodes_.size();
+    for (int i = 0; i < nodeCount; ++i) nodes_[i]->mark_ = i;
+    auto listed = [this, nodeCount](const Node* n) { return n->mark_ >= 0 && n->mark_ < nodeCount && nodes_[n->mark_] == n; };
+    std::vector<int> first(static_cast<std::size_t>(nodeCount) + 1, 0);
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* element = active[i];
+        for (int a = 0; a < element->nodes_.size(); ++a)
+            if (listed(element->nodes_[a])) ++first[static_cast<std::size_t>(element->nodes_[a]->mark_) + 1];
+    }
+    for (int i = 0; i < nodeCount; ++i) first[static_cast<std::size_t>(i) + 1] += first[static_cast<std::size_t>(i)];
+    std::vector<Element*> at(static_cast<std::size_t>(first[static_cast<std::size_t>(nodeCount)]));
+    {
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (int i = 0; i < active.size(); ++i) {
+            Element* element = active[i];
+            for (int a = 0; a < element->nodes_.size(); ++a)
+                if (listed(element->nodes_[a]))
+                    at[static_cast<std::size_t>(next[static_cast<std::size_t>(element->nodes_[a]->mark_)]++)] = element;
+        }
+    }
+
     Vector<int> counts(numDofs_, 0);
-    for (int i = 0; i < nodes_.size(); ++i) {
+    for (int i = 0; i < nodeCount; ++i) {
         Node* p = nodes_[i];
         if (!p->active_) continue;
         const Vector<int>& rows = numbersOf(p, inputOrder);
-        for (int e = 0; e < p->elements_.size(); ++e) {
-            Element* element = p->elements_[e];
-            if (!element->active_) continue;
+        const std::size_t from = static_cast<std::size_t>(first[static_cast<std::size_t>(i)]);
+        const std::size_t to = static_cast<std::size_t>(first[static_cast<std::size_t>(i) + 1]);
+        for (std::size_t e = from; e < to; ++e) {
+            Element* element = at[e];
             for (int a = 0; a < element->nodes_.size(); ++a) element->nodes_[a]->sizingMark_ = true;
         }
-        for (int e = 0; e < p->elements_.size(); ++e) {
-            Element* element = p->elements_[e];
-            if (!element->active_) continue;
+        for (std::size_t e = from; e < to; ++e) {
+            Element* element = at[e];
             for (int a = 0; a < element->nodes_.size(); ++a) {
                 Node* p2 = element->nodes_[a];
                 if (!p2->sizingMark_) continue;
@@ -68,9 +93,8 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
 
     K.resize(counts);
 
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* e = elements_[i];
-        if (!e->active_) continue;
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
         const int dofs = e->dofsPerNode_;
         int k = 0;
         for (int a = 0; a < e->nodes_.size(); ++a) {
@@ -162,9 +186,10 @@ void Fem::vectorAssembly(int state, Vector<double>& loads, Vector<double>& impos
             if (base || own) imposedFlags[n] = true;
         }
     }
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* e = elements_[i];
-        if (!e->active_ || e->fixedEndForces_.rows() == 0) continue;
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
+        if (e->fixedEndForces_.rows() == 0) continue;
         const Vector<double>& base = e->fixedEndForces_[0];
         const Vector<double>* own = state < e->fixedEndForces_.rows() ? &e->fixedEndForces_[state] : nullptr;
         int k = 0;

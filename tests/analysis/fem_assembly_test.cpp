@@ -124,7 +124,7 @@ TEST(FemAssembly, AnUnnumberedRotationAddsNothingAndLaterDofsKeepTheirLocalIndic
         for (int c = 0; c <= r; ++c) EXPECT_EQ(m[r][c], e->stiffness_(local[r], local[c])) << r << " " << c;
 }
 
-TEST(FemAssembly, AnElementMissingFromTheNodeListsIsRefusedInsteadOfOverrunningARow) {
+TEST(FemAssembly, AnElementMissingFromTheNodeListsIsSizedFromItsOwnNodes) {
     TestFem fem;
     fem.material(1.0);
     auto* a = fem.point({0, 0});
@@ -133,7 +133,8 @@ TEST(FemAssembly, AnElementMissingFromTheNodeListsIsRefusedInsteadOfOverrunningA
     fem.bar(a, b);
     fem.bar(b, c);
     prepare(fem);
-    // A bar added behind the element lists' back: the sizing never sees the pair a-c.
+    // A bar added behind the element lists' back: the rows are sized from the active elements themselves, so
+    // the pair a-c gets its room and no row overruns.
     auto* extra = new kelo::ElementMatrixBarLink(2, 2, 1);
     extra->material_ = fem.materials_[0];
     extra->values_[0] = 1.0;
@@ -143,16 +144,17 @@ TEST(FemAssembly, AnElementMissingFromTheNodeListsIsRefusedInsteadOfOverrunningA
     extra->calculateStiffness(0);
     fem.elements_.push_back(extra);
     kelo::MatrixCsr<double> K;
-    try {
-        fem.matrixAssembly(K, false, nullptr);
-        FAIL() << "no error";
-    } catch (kelo::Error& e) {
-        EXPECT_EQ(e.kind_, 4);
-    }
-    // Brought up to date, the same model assembles.
-    EXPECT_FALSE(fem.searchElementsNodes());
     fem.matrixAssembly(K, false, nullptr);
     EXPECT_EQ(K.count_, 21);
+    // Brought up to date, the same model assembles the same matrix.
+    EXPECT_FALSE(fem.searchElementsNodes());
+    kelo::MatrixCsr<double> updated;
+    fem.matrixAssembly(updated, false, nullptr);
+    ASSERT_EQ(updated.count_, 21);
+    for (long long q = 0; q < 21; ++q) {
+        EXPECT_EQ(updated.slotColumn_[q], K.slotColumn_[q]) << q;
+        EXPECT_EQ(updated.slotValue_[q], K.slotValue_[q]) << q;
+    }
 }
 
 TEST(FemAssembly, StateVectorsAddTheBaseStateAndReadMissingRowsAsEmpty) {
