@@ -14,7 +14,8 @@
 // gives a statically determinate truss, runs one geometry pass with its retries. A bridge case runs the whole
 // optimization as the window's "Optimizar" does. Each phase prints its time, the peak memory so far, the
 // counts and the mass; the last line gives a checksum of the results file, so that two builds can be compared
-// result for result.
+// result for result. "check:N" solves the grid's linear programme and compares the geometry gradient of its
+// truss with finite differences of the objective.
 
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
@@ -27,7 +28,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +214,73 @@ void grid(int n) {
     results(model);
 }
 
+// The grid's linear programme, then the geometry gradient at its truss against finite differences of the
+// objective (step 1e-6 of the scaled coordinate): away from kinks the largest difference from the central one,
+// relative to the largest component; at a kink (the one-sided differences disagree) the gradient must equal
+// between the sides. Counted: the components beyond 1 % of the largest.
+void gradientCheck(int n) {
+    std::printf("gradient check, grid %dx%d\n", n, n);
+    kelo::FemQor model;
+    prepare(model, gridText(n));
+    TimedOptimization o(&model);
+    o.initialize();
+    o.optimizeTopology();
+    if (model.GradoHiperestaticidad(1) != 0 || kelo::Optimization::isInfeasible(o.objective_)) {
+        std::printf("  not statically determinate\n");
+        return;
+    }
+    kelo::Vector<double> x, lower, upper;
+    o.ParametrosOptimizacion(0, model.nodes_.size(), x, lower, upper);
+    const int count = o.variableCount_;
+    double f = 0.0;
+    o.functionGeometry(x.data_, f);
+    std::vector<double> g(static_cast<std::size_t>(count), 0.0);
+    Clock::time_point start = Clock::now();
+    o.gradientFunctionGeometry(x.data_, g.data(), false, false, nullptr, false);
+    const double gradientTime = seconds(start);
+    // Central differences, and one-sided ones: where a bar's force passes zero or an area meets its floor the
+    // objective has a kink, and the two sides differ.
+    std::vector<double> estimate(g.size(), 0.0), forward(g.size(), 0.0), backward(g.size(), 0.0);
+    const double h = 1e-6;
+    for (int i = 0; i < count; ++i) {
+        const double xi = x[i];
+        double fp = 0.0, fm = 0.0;
+        x[i] = xi + h;
+        o.functionGeometry(x.data_, fp);
+        x[i] = xi - h;
+        o.functionGeometry(x.data_, fm);
+        x[i] = xi;
+        const std::size_t k = static_cast<std::size_t>(i);
+        estimate[k] = (fp - fm) / (2 * h);
+        forward[k] = (fp - f) / h;
+        backward[k] = (f - fm) / h;
+    }
+    o.functionGeometry(x.data_, f);
+    double largest = 0.0, difference = 0.0;
+    for (int i = 0; i < count; ++i) largest = std::max(largest, std::fabs(estimate[static_cast<std::size_t>(i)]));
+    int off = 0, kinks = 0, zero = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const double d = std::fabs(g[k] - estimate[k]);
+        const double tolerance = 0.01 * largest;
+        if (g[k] == 0.0) ++zero;
+        if (std::fabs(forward[k] - backward[k]) > tolerance) {
+            // A kink: the gradient must lie between the two sides.
+            ++kinks;
+            if (g[k] < std::min(forward[k], backward[k]) - tolerance ||
+                g[k] > std::max(forward[k], backward[k]) + tolerance)
+                ++off;
+            continue;
+        }
+        difference = std::max(difference, d);
+        if (d > tolerance) ++off;
+    }
+    std::printf("  variables %d  gradient %.4f s  largest |fd| %.3e  away from kinks: largest |g - fd| %.3e (%.2e "
+                "of it)  kinks %d  beyond 1 %%: %d  exactly zero: %d\n",
+                count, gradientTime, largest, difference, largest > 0 ? difference / largest : 0.0, kinks, off,
+                zero);
+}
+
 void bridge(int iterations, bool roller, double loadHeight) {
     std::printf("bridge, %d iterations%s, load at height %g\n", iterations, roller ? ", roller" : "", loadHeight);
     Clock::time_point start = Clock::now();
@@ -243,6 +313,7 @@ void runCase(const std::string& name) {
     const int size = colon == std::string::npos ? 0 : std::atoi(name.c_str() + colon + 1);
     try {
         if (kind == "grid" && size >= 2) grid(size);
+        else if (kind == "check" && size >= 2) gradientCheck(size);
         else if (kind == "bridge" && size >= 1)
             bridge(size, name.find(":roller") != std::string::npos,
                    name.find(":top") != std::string::npos ? 1.0 : name.find(":mid") != std::string::npos ? 0.5 : 0.0);

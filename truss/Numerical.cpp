@@ -5,6 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#ifndef QORWIN_X86
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
+#endif
+
 namespace kelo {
 
 namespace {
@@ -95,6 +100,69 @@ bool Numerical::minimize(const Dfpmin::Callback& objective, const Dfpmin::Callba
     x.resize(n);
     for (int i = 0; i < n; ++i) x[i] = start[i];
     return Dfpmin::dfpminb(n, x.data_, lower.data_, upper.data_, GRADIENT_TOLERANCE, f, objective, gradient);
+}
+
+bool Numerical::solve(int n, const std::vector<int>& rows, const std::vector<int>& columns,
+                      const std::vector<double>& values, std::vector<double>& b) {
+    if (n < 0 || static_cast<int>(b.size()) != n || rows.size() != columns.size() || rows.size() != values.size())
+        return true;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (rows[k] < 0 || rows[k] >= n || columns[k] < 0 || columns[k] >= n) return true;
+    if (n == 0) return false;
+#ifndef QORWIN_X86
+    using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    std::vector<Eigen::Triplet<double, int>> entries;
+    entries.reserve(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) entries.emplace_back(rows[k], columns[k], values[k]);
+    Sparse A(n, n);
+    A.setFromTriplets(entries.begin(), entries.end());
+    A.makeCompressed();
+    Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<int>> lu;
+    lu.compute(A);
+    if (lu.info() != Eigen::Success) return true;
+    const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), n);
+    const Eigen::VectorXd x = lu.solve(rhs);
+    if (lu.info() != Eigen::Success) return true;
+    for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = x[i];
+    return false;
+#else
+    // Dense: row-major n x n, elimination with row exchanges, then back substitution.
+    const std::size_t size = static_cast<std::size_t>(n);
+    std::vector<double> a(size * size, 0.0);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        a[static_cast<std::size_t>(rows[k]) * size + static_cast<std::size_t>(columns[k])] += values[k];
+    std::vector<double> x(b);
+    for (std::size_t c = 0; c < size; ++c) {
+        std::size_t e = c;
+        double best = 0.0;
+        for (std::size_t j = c; j < size; ++j) {
+            const double magnitude = std::fabs(a[j * size + c]);
+            if (magnitude > best) {
+                best = magnitude;
+                e = j;
+            }
+        }
+        if (!(best > 0.0)) return true;
+        if (e != c) {
+            for (std::size_t k = c; k < size; ++k) std::swap(a[c * size + k], a[e * size + k]);
+            std::swap(x[c], x[e]);
+        }
+        const double pivot = a[c * size + c];
+        for (std::size_t j = c + 1; j < size; ++j) {
+            const double f = a[j * size + c] / pivot;
+            if (f == 0.0) continue;
+            for (std::size_t k = c + 1; k < size; ++k) a[j * size + k] -= f * a[c * size + k];
+            x[j] -= f * x[c];
+        }
+    }
+    for (std::size_t c = size; c-- > 0;) {
+        double sum = x[c];
+        for (std::size_t k = c + 1; k < size; ++k) sum -= a[c * size + k] * x[k];
+        x[c] = sum / a[c * size + c];
+    }
+    b = x;
+    return false;
+#endif
 }
 
 bool Numerical::inverse(Matrix1<double>& a, Matrix1<double>& result) {

@@ -4,6 +4,8 @@
 #include "kelo/core/Vector.h"
 #include "truss/Dfpmin.h"
 
+#include <vector>
+
 namespace kelo {
 
 // The numerical services the optimization calls: the linear-programme solver (GLPK), the bounded
@@ -37,6 +39,13 @@ public:
     // result = inverse of a copy of a (a and result may be the same matrix). True when the inverse does not
     // exist: its first entry is then the marker 2147483647.0, as every entry is.
     static bool inverse(Matrix1<double>& a, Matrix1<double>& result);
+
+    // Solves A x = b for the n x n matrix A given by its entries (0-based rows and columns and values; entries
+    // at one place add up), by an LU factorisation with partial pivoting: sparse where the build has the
+    // sparse solvers, dense in the x86 build. b holds the right-hand side on entry and the solution on return.
+    // True when A is singular (a zero pivot) or the entries do not fit n; b is then left as it was.
+    static bool solve(int n, const std::vector<int>& rows, const std::vector<int>& columns,
+                      const std::vector<double>& values, std::vector<double>& b);
 
     // The gradient tolerance of minimize: the cube root of the machine epsilon divided by 100.
     static constexpr double GRADIENT_TOLERANCE = 6.055454452393342e-08;
