@@ -42,17 +42,27 @@ int rowKind(int type) {
 
 }  // namespace
 
-bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRows,
-                        const Vector<int>& entryColumns, const Vector<double>& rowLower,
-                        const Vector<double>& rowUpper, const Vector<double>& costs, const Vector<int>& rowTypes,
-                        const Vector<double>& columnLower, const Vector<double>& columnUpper, double& objective,
-                        Vector<double>& primal, Vector<double>& duals) {
-    int n = primal.size();
-    int m = duals.size();
-    int entries = entryRows.size();
-    // GLPK ends the process on a problem without columns or rows: that is a failed programme here.
-    if (n < 1 || m < 1) return true;
+namespace {
 
+template <class T>
+bool sameValues(const std::vector<T>& kept, const Vector<T>& now) {
+    if (static_cast<int>(kept.size()) != now.size()) return false;
+    for (int i = 0; i < now.size(); ++i)
+        if (!(kept[static_cast<std::size_t>(i)] == now[i])) return false;
+    return true;
+}
+
+template <class T>
+void copyValues(std::vector<T>& to, const Vector<T>& from) {
+    to.assign(from.data_, from.data_ + from.size());
+}
+
+// A new GLPK problem of the programme (see Numerical::simplex).
+glp_prob* buildProblem(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
+                       const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
+                       const Vector<int>& rowTypes, const Vector<double>& columnLower,
+                       const Vector<double>& columnUpper, int n, int m) {
+    const int entries = entryRows.size();
     glp_prob* problem = glp_create_prob();
     glp_set_obj_dir(problem, GLP_MIN);
     glp_add_cols(problem, n);
@@ -75,7 +85,13 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
         ar[k + 1] = values[k];
     }
     glp_load_matrix(problem, entries, ia.data(), ja.data(), ar.data());
+    return problem;
+}
 
+// Solves the problem from its current basis and reads the solution back; true on failure.
+bool solveProblem(glp_prob* problem, double& objective, Vector<double>& primal, Vector<double>& duals) {
+    const int n = primal.size();
+    const int m = duals.size();
     glp_smcp parameters;
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
@@ -89,8 +105,67 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
     objective = glp_get_obj_val(problem);
     for (int j = 1; j <= n; ++j) primal[j - 1] = glp_get_col_prim(problem, j);
     for (int i = 1; i <= m; ++i) duals[i - 1] = glp_get_row_dual(problem, i);
+    return failed;
+}
+
+}  // namespace
+
+SimplexProblem::~SimplexProblem() { release(); }
+
+void SimplexProblem::release() {
+    if (problem_) glp_delete_prob(problem_);
+    problem_ = nullptr;
+    for (std::vector<double>* v : {&values_, &rowLower_, &rowUpper_, &columnLower_, &columnUpper_})
+        std::vector<double>().swap(*v);
+    for (std::vector<int>* v : {&entryRows_, &entryColumns_, &rowTypes_}) std::vector<int>().swap(*v);
+}
+
+bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRows,
+                        const Vector<int>& entryColumns, const Vector<double>& rowLower,
+                        const Vector<double>& rowUpper, const Vector<double>& costs, const Vector<int>& rowTypes,
+                        const Vector<double>& columnLower, const Vector<double>& columnUpper, double& objective,
+                        Vector<double>& primal, Vector<double>& duals) {
+    int n = primal.size();
+    int m = duals.size();
+    // GLPK ends the process on a problem without columns or rows: that is a failed programme here.
+    if (n < 1 || m < 1) return true;
+    glp_prob* problem = buildProblem(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes,
+                                     columnLower, columnUpper, n, m);
+    const bool failed = solveProblem(problem, objective, primal, duals);
     glp_delete_prob(problem);
     return failed;
+}
+
+bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRows,
+                        const Vector<int>& entryColumns, const Vector<double>& rowLower,
+                        const Vector<double>& rowUpper, const Vector<double>& costs, const Vector<int>& rowTypes,
+                        const Vector<double>& columnLower, const Vector<double>& columnUpper, double& objective,
+                        Vector<double>& primal, Vector<double>& duals, SimplexProblem& kept, bool fromBasis) {
+    int n = primal.size();
+    int m = duals.size();
+    const bool same = fromBasis && kept.problem_ != nullptr && glp_get_num_cols(kept.problem_) == n &&
+                      glp_get_num_rows(kept.problem_) == m && sameValues(kept.values_, values) &&
+                      sameValues(kept.entryRows_, entryRows) && sameValues(kept.entryColumns_, entryColumns) &&
+                      sameValues(kept.rowLower_, rowLower) && sameValues(kept.rowUpper_, rowUpper) &&
+                      sameValues(kept.rowTypes_, rowTypes) && sameValues(kept.columnLower_, columnLower) &&
+                      sameValues(kept.columnUpper_, columnUpper);
+    if (!same) {
+        kept.release();
+        if (n < 1 || m < 1) return true;
+        kept.problem_ = buildProblem(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes,
+                                     columnLower, columnUpper, n, m);
+        copyValues(kept.values_, values);
+        copyValues(kept.entryRows_, entryRows);
+        copyValues(kept.entryColumns_, entryColumns);
+        copyValues(kept.rowLower_, rowLower);
+        copyValues(kept.rowUpper_, rowUpper);
+        copyValues(kept.rowTypes_, rowTypes);
+        copyValues(kept.columnLower_, columnLower);
+        copyValues(kept.columnUpper_, columnUpper);
+    } else {
+        for (int j = 1; j <= n; ++j) glp_set_obj_coef(kept.problem_, j, costs[j - 1]);
+    }
+    return solveProblem(kept.problem_, objective, primal, duals);
 }
 
 bool Numerical::minimize(const Dfpmin::Callback& objective, const Dfpmin::Callback& gradient,

@@ -6,7 +6,31 @@
 
 #include <vector>
 
+struct glp_prob;
+
 namespace kelo {
+
+// A GLPK problem kept after its solve, with a copy of the programme it was built from (everything but the
+// costs), so that the same programme with other costs can be solved again starting from the basis the first
+// solve ended with: that basis is still feasible, and with costs that differ a little the simplex method has
+// little left to do.
+class SimplexProblem {
+public:
+    SimplexProblem() = default;
+    ~SimplexProblem();
+    SimplexProblem(const SimplexProblem&) = delete;
+    SimplexProblem& operator=(const SimplexProblem&) = delete;
+
+    // Deletes the problem and forgets the programme.
+    void release();
+    bool held() const { return problem_ != nullptr; }
+
+private:
+    friend class Numerical;
+    glp_prob* problem_ = nullptr;
+    std::vector<double> values_, rowLower_, rowUpper_, columnLower_, columnUpper_;
+    std::vector<int> entryRows_, entryColumns_, rowTypes_;
+};
 
 // The numerical services the optimization calls: the linear-programme solver (GLPK), the bounded
 // quasi-Newton minimiser and the inverse of a dense matrix. Static operations only.
@@ -28,6 +52,14 @@ public:
                         const Vector<int>& rowTypes, const Vector<double>& columnLower,
                         const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
                         Vector<double>& duals);
+    // The same, keeping the solved problem in `kept` (whatever it held before is deleted). With `fromBasis`,
+    // when `kept` holds a problem of this very programme but for the costs, that problem gets the new costs
+    // and is solved again from the basis its last solve ended with; otherwise the solve starts afresh.
+    static bool simplex(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
+                        const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
+                        const Vector<int>& rowTypes, const Vector<double>& columnLower,
+                        const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
+                        Vector<double>& duals, SimplexProblem& kept, bool fromBasis);
 
     // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
     // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,

@@ -72,6 +72,11 @@ void OptimizationCompliance::optimizeTopology() {
         simplex_ = new SimplexSparse(columns, rows, nonZeros);
     }
     Simplex& lp = *simplex_;
+    // The solver's problem lives for this step only: the perturbed pass starts from the plain pass's basis.
+    struct Release {
+        Simplex& lp;
+        ~Release() { lp.releaseSolver(); }
+    } release{lp};
 
     auto failure = [&]() {
         if (model.iterationLimit_ > 1) {
@@ -148,7 +153,8 @@ void OptimizationCompliance::optimizeTopology() {
             model.setStatusText("Optimizando topología (var/res = %i/%i)", columns, rows);
             operatingSystem();
         }
-        lp.ResolverSimplex();
+        if (perturbed) lp.resolveWithNewCosts();
+        else lp.ResolverSimplex();
         if (lp.error_) return failure();
 
         // The forces are the duals: negative at the tensile limit, positive at the compressive one.
