@@ -15,7 +15,7 @@
 // optimization as the window's "Optimizar" does. Each phase prints its time, the peak memory so far, the
 // counts and the mass; the last line gives a checksum of the results file, so that two builds can be compared
 // result for result. "check:N" solves the grid's linear programme and compares the geometry gradient of its
-// truss with finite differences of the objective.
+// truss with finite differences of the objective; "sizing:N" times the sizing analysis of that truss.
 
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
@@ -281,6 +281,28 @@ void gradientCheck(int n) {
                 zero);
 }
 
+// The grid's linear programme, then the sizing analysis of its truss repeated: the time of one analysis as the
+// geometry pass runs it.
+void sizing(int n) {
+    std::printf("sizing analysis, grid %dx%d\n", n, n);
+    kelo::FemQor model;
+    prepare(model, gridText(n));
+    TimedOptimization o(&model);
+    o.initialize();
+    o.optimizeTopology();
+    if (model.GradoHiperestaticidad(1) != 0 || kelo::Optimization::isInfeasible(o.objective_)) {
+        std::printf("  not statically determinate\n");
+        return;
+    }
+    o.optimizeSize();
+    const int repeats = std::getenv("REPEATS") ? std::atoi(std::getenv("REPEATS")) : 1000;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < repeats; ++i) o.optimizeSize();
+    const double time = seconds(start);
+    std::printf("  free dofs %d  active bars %d of %d  %.3f ms per analysis  mass %.17g\n", model.freeDofs_,
+                activeBars(model), model.elements_.size(), 1000.0 * time / repeats, o.objective_);
+}
+
 void bridge(int iterations, bool roller, double loadHeight) {
     std::printf("bridge, %d iterations%s, load at height %g\n", iterations, roller ? ", roller" : "", loadHeight);
     Clock::time_point start = Clock::now();
@@ -314,6 +336,7 @@ void runCase(const std::string& name) {
     try {
         if (kind == "grid" && size >= 2) grid(size);
         else if (kind == "check" && size >= 2) gradientCheck(size);
+        else if (kind == "sizing" && size >= 2) sizing(size);
         else if (kind == "bridge" && size >= 1)
             bridge(size, name.find(":roller") != std::string::npos,
                    name.find(":top") != std::string::npos ? 1.0 : name.find(":mid") != std::string::npos ? 0.5 : 0.0);

@@ -40,7 +40,9 @@ void Fem::checkMesh(ProgressCallback progress) {
 
 void Fem::numberDofs(ProgressCallback progress, bool renumber) {
     report(progress, "Numerando grados de libertad");
-    NumberingOwn numbering(nodes_, elements_);
+    // The numbering walks the nodes' own element lists; the element list it is given (for its listing) is that
+    // of the elements that take part.
+    NumberingOwn numbering(nodes_, activeElements());
     numbering.number();
     if (renumber_ && renumber) numbering.renumber(progress, progressChannel_);
     const int count = nodes_.size();
