@@ -13,9 +13,13 @@ namespace kelo {
 
 ElementMatrixBar::ElementMatrixBar(int dimensions, int dofsPerNode, int stressComponents, int loadStates,
                                    int values)
+    : ElementMatrixBar(dimensions, dofsPerNode, stressComponents, loadStates, values, loadStates) {}
+
+ElementMatrixBar::ElementMatrixBar(int dimensions, int dofsPerNode, int stressComponents, int loadStates,
+                                   int values, int loadTableStates)
     : ElementMatrix(2, dimensions, dofsPerNode, stressComponents, loadStates, values),
-      projectedLoads_(loadStates, dimensions, 2, 0.0),
-      localLoads_(loadStates, dimensions, 2, 0.0),
+      projectedLoads_(loadTableStates, dimensions, 2, 0.0),
+      localLoads_(loadTableStates, dimensions, 2, 0.0),
       length_(0.0),
       rotation_(stressComponents, dofsPerNode) {}
 
