@@ -15,7 +15,8 @@
 // optimization as the window's "Optimizar" does. Each phase prints its time, the peak memory so far, the
 // counts and the mass; the last line gives a checksum of the results file, so that two builds can be compared
 // result for result. "check:N" solves the grid's linear programme and compares the geometry gradient of its
-// truss with finite differences of the objective; "sizing:N" times the sizing analysis of that truss.
+// truss with finite differences of the objective; "sizing:N" times the sizing analysis of that truss; "mesh:N"
+// only reads and meshes the grid.
 
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
@@ -176,7 +177,7 @@ void prepare(kelo::FemQor& model, const std::string& text) {
     model.CalcularLimitesMaximos();
 }
 
-void grid(int n) {
+void grid(int n, bool meshOnly) {
     std::printf("grid %dx%d\n", n, n);
     const std::string text = gridText(n);
     Clock::time_point start = Clock::now();
@@ -184,6 +185,7 @@ void grid(int n) {
     prepare(model, text);
     TimedOptimization o(&model);
     phase("read and mesh", seconds(start), model, o);
+    if (meshOnly) return;
 
     start = Clock::now();
     o.initialize();
@@ -334,7 +336,8 @@ void runCase(const std::string& name) {
     const std::string kind = name.substr(0, colon);
     const int size = colon == std::string::npos ? 0 : std::atoi(name.c_str() + colon + 1);
     try {
-        if (kind == "grid" && size >= 2) grid(size);
+        if (kind == "grid" && size >= 2) grid(size, false);
+        else if (kind == "mesh" && size >= 2) grid(size, true);
         else if (kind == "check" && size >= 2) gradientCheck(size);
         else if (kind == "sizing" && size >= 2) sizing(size);
         else if (kind == "bridge" && size >= 1)
