@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kelo/analysis/ProgressCallback.h"
 #include "kelo/core/Clock.h"
@@ -228,6 +229,23 @@ private:
     unsigned long long indexedChanges_ = ~0ULL;
     const Element* const* indexedStorage_ = nullptr;
     int indexedCount_ = -1;
+
+    // The stiffness pattern of the last assembly (see matrixAssembly): its row count and numbering, each
+    // stored entry's column row by row, and each term's row, column, place among the entries and whether it
+    // was the first at that place, in the order the elements give their terms.
+    struct AssemblyPattern {
+        int rows = -1;
+        bool inputOrder = false;
+        std::vector<int> rowCounts;
+        std::vector<int> columns;
+        std::vector<int> termRows, termColumns;
+        std::vector<long long> termPlaces;
+        std::vector<unsigned char> termFirst;
+    };
+    AssemblyPattern assemblyPattern_;
+    // Assembles K on the last pattern when the active elements give the very same terms in the same order;
+    // false (K then to be assembled afresh) otherwise.
+    bool assembleOnPattern(MatrixCsr<double>& K, bool inputOrder);
 
     // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
     void detachMesh();

@@ -6,6 +6,7 @@
 #include "kelo/model/Line.h"
 #include "kelo/model/Node.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kelo {
@@ -28,8 +29,80 @@ void releaseStiffness(MatrixSym1<double>& k) {
 
 }  // namespace
 
+namespace {
+
+// The terms of the elements' stiffness, in assembly order: term(element, row, column, value) for each entry of
+// the lower triangle, element by element. False as soon as term returns false.
+template <class Term>
+bool forEachTerm(const Vector<Element*>& elements, bool inputOrder, Term term) {
+    for (int i = 0; i < elements.size(); ++i) {
+        Element* e = elements[i];
+        const int dofs = e->dofsPerNode_;
+        int k = 0;
+        for (int a = 0; a < e->nodes_.size(); ++a) {
+            const Node* rowNode = e->nodes_[a];
+            if (!rowNode->active_) continue;
+            const Vector<int>& rows = numbersOf(rowNode, inputOrder);
+            for (int j = 0; j < dofs; ++j, ++k) {
+                int r = j < rows.size() ? rows[j] : -1;
+                if (r < 0) continue;
+                int f = 0;
+                for (int b = 0; b < e->nodes_.size(); ++b) {
+                    const Node* colNode = e->nodes_[b];
+                    if (!colNode->active_) continue;
+                    const Vector<int>& cols = numbersOf(colNode, inputOrder);
+                    for (int l = 0; l < dofs; ++l, ++f) {
+                        int c = l < cols.size() ? cols[l] : -1;
+                        if (c >= 0 && c <= r && !term(e, r, c, e->stiffness_(k, f))) return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Fem::assembleOnPattern(MatrixCsr<double>& K, bool inputOrder) {
+    AssemblyPattern& p = assemblyPattern_;
+    if (p.rows < 0 || p.rows != numDofs_ || p.inputOrder != inputOrder) return false;
+    Vector<int> counts(numDofs_, 0);
+    for (int r = 0; r < numDofs_; ++r) counts[r] = p.rowCounts[static_cast<std::size_t>(r)];
+    K.resize(counts);
+    for (int r = 0; r < numDofs_; ++r) K.used_[r] = counts[r];
+    std::copy(p.columns.begin(), p.columns.end(), K.slotColumn_);
+    std::size_t t = 0;
+    const std::size_t terms = p.termRows.size();
+    const bool same = forEachTerm(activeElements(), inputOrder, [&](const Element* e, int r, int c, double v) {
+        if (t >= terms || e->type_ >= 14 || p.termRows[t] != r || p.termColumns[t] != c) return false;
+        double& entry = K.slotValue_[p.termPlaces[t]];
+        if (p.termFirst[t]) entry = v;
+        else entry += v;
+        ++t;
+        return true;
+    });
+    if (same && t == terms) {
+        K.compact();
+        return true;
+    }
+    p.rows = -1;
+    return false;
+}
+
 void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback progress) {
     report(progress, "Ensamblando matriz de rigidez");
+
+    // Between analyses of one topology (a geometry pass moves joints only) the elements give the same terms in
+    // the same order: the pattern of the last assembly then serves again, each entry getting its terms in the
+    // same order as before, so that the matrix is the same to the last bit. Only without progress reports,
+    // which the full assembly gives element by element, and only for a matrix that is compacted.
+    const bool compacted = couplingPoints_.size() > 0 || couplings_.size() > 0 || isThereLink() || isThereRigid();
+    if (!progress && compacted && assembleOnPattern(K, inputOrder)) {
+        if (iterative_ && !isThereInclined()) K.prune(1e-12);
+        clock_.split(-1);
+        return;
+    }
 
     // Sizing: each pair of nodes that share an active element is counted once, the marks telling which
     // neighbours of the node are still to be counted. The active elements at each node come from the index of
@@ -93,31 +166,31 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
 
     K.resize(counts);
 
+    // Without progress reports the terms are recorded as the new pattern.
+    AssemblyPattern& pattern = assemblyPattern_;
+    bool record = !progress && compacted;
+    if (record) {
+        pattern.rows = -1;
+        pattern.termRows.clear();
+        pattern.termColumns.clear();
+    }
+    Vector<Element*> one(1, nullptr);
     for (int i = 0; i < active.size(); ++i) {
         Element* e = active[i];
-        const int dofs = e->dofsPerNode_;
-        int k = 0;
-        for (int a = 0; a < e->nodes_.size(); ++a) {
-            const Node* rowNode = e->nodes_[a];
-            if (!rowNode->active_) continue;
-            const Vector<int>& rows = numbersOf(rowNode, inputOrder);
-            for (int j = 0; j < dofs; ++j, ++k) {
-                int r = j < rows.size() ? rows[j] : -1;
-                if (r < 0) continue;
-                int f = 0;
-                for (int b = 0; b < e->nodes_.size(); ++b) {
-                    const Node* colNode = e->nodes_[b];
-                    if (!colNode->active_) continue;
-                    const Vector<int>& cols = numbersOf(colNode, inputOrder);
-                    for (int l = 0; l < dofs; ++l, ++f) {
-                        int c = l < cols.size() ? cols[l] : -1;
-                        if (c >= 0 && c <= r) K.add(r, c, e->stiffness_(k, f));
-                    }
-                }
+        one[0] = e;
+        forEachTerm(one, inputOrder, [&](const Element*, int r, int c, double v) {
+            K.add(r, c, v);
+            if (record) {
+                pattern.termRows.push_back(r);
+                pattern.termColumns.push_back(c);
             }
-        }
+            return true;
+        });
         // Continuum elements need their stiffness no further: their stresses come from the displacements.
-        if (e->type_ >= 14) releaseStiffness(e->stiffness_);
+        if (e->type_ >= 14) {
+            releaseStiffness(e->stiffness_);
+            record = false;  // its terms cannot be read again
+        }
         if (reportDue(progress))
             report(progress, "Ensamblando matriz de rigidez (" + Str::format(i + 1, 0) + ")");
     }
@@ -125,7 +198,28 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
 
     // The sizing counts every DOF of two neighbouring nodes; it is exact unless an element uses fewer DOFs
     // than its nodes have, or couplings share equations.
-    if (couplingPoints_.size() > 0 || couplings_.size() > 0 || isThereLink() || isThereRigid()) K.compact();
+    if (compacted) K.compact();
+    if (record) {
+        // Each term's place among the entries, and whether it came first there (it then set the entry).
+        pattern.rowCounts.assign(static_cast<std::size_t>(K.rows_), 0);
+        for (int r = 0; r < K.rows_; ++r) pattern.rowCounts[static_cast<std::size_t>(r)] = K.used_[r];
+        pattern.columns.assign(K.slotColumn_, K.slotColumn_ + K.count_);
+        const std::size_t terms = pattern.termRows.size();
+        pattern.termPlaces.resize(terms);
+        pattern.termFirst.resize(terms);
+        std::vector<unsigned char> set(static_cast<std::size_t>(K.count_), 0);
+        for (std::size_t t = 0; t < terms; ++t) {
+            const int r = pattern.termRows[t];
+            const int* first = K.slotColumn_ + K.rowStart_[r];
+            const long long place =
+                K.rowStart_[r] + (std::lower_bound(first, first + K.used_[r], pattern.termColumns[t]) - first);
+            pattern.termPlaces[t] = place;
+            pattern.termFirst[t] = set[static_cast<std::size_t>(place)] ? 0 : 1;
+            set[static_cast<std::size_t>(place)] = 1;
+        }
+        pattern.rows = numDofs_;
+        pattern.inputOrder = inputOrder;
+    }
     // An inclined support needs its node blocks whole.
     if (iterative_ && !isThereInclined()) K.prune(1e-12);
 
