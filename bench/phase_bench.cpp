@@ -93,10 +93,11 @@ std::string bridgeText(int iterations, bool roller, double loadHeight) {
 // and the geometry passes (with their analyses); an analysis outside both counts as sizing.
 class TimedOptimization : public kelo::OptimizationCompliance {
 public:
-    double topology = 0, geometry = 0, sizing = 0;
-    long topologyCalls = 0, geometryCalls = 0, analyses = 0;
+    double topology = 0, geometry = 0, sizing = 0, gradient = 0;
+    long topologyCalls = 0, geometryCalls = 0, analyses = 0, gradients = 0, geometryAnalyses = 0;
 
     using kelo::OptimizationCompliance::OptimizationCompliance;
+    using kelo::OptimizationCompliance::gradientFunctionGeometry;
 
     void optimizeTopology() override {
         ++topologyCalls;
@@ -104,15 +105,31 @@ public:
     }
     void optimizeGeometry(bool all, bool last) override {
         ++geometryCalls;
-        timed(geometry, [&] { kelo::OptimizationCompliance::optimizeGeometry(all, last); });
+        const bool outer = !inGeometry_;
+        inGeometry_ = true;
+        try {
+            timed(geometry, [&] { kelo::OptimizationCompliance::optimizeGeometry(all, last); });
+        } catch (...) {
+            if (outer) inGeometry_ = false;
+            throw;
+        }
+        if (outer) inGeometry_ = false;
     }
     void optimizeSize() override {
         ++analyses;
+        if (inGeometry_) ++geometryAnalyses;
         timed(sizing, [this] { kelo::OptimizationCompliance::optimizeSize(); });
+    }
+    void gradientFunctionGeometry(double* x, double* g, bool trace) override {
+        ++gradients;
+        const Clock::time_point start = Clock::now();
+        kelo::OptimizationCompliance::gradientFunctionGeometry(x, g, trace);
+        gradient += seconds(start);
     }
 
 private:
     int depth_ = 0;
+    bool inGeometry_ = false;
     template <class F>
     void timed(double& total, F f) {
         if (depth_ > 0) return f();
@@ -322,7 +339,8 @@ void bridge(int iterations, bool roller, double loadHeight) {
     const double total = seconds(start);
     phase("read and mesh", read, model, o);
     std::printf("  %-20s %9.3f s  calls %ld\n", "linear programmes", o.topology, o.topologyCalls);
-    std::printf("  %-20s %9.3f s  calls %ld\n", "geometry passes", o.geometry, o.geometryCalls);
+    std::printf("  %-20s %9.3f s  calls %ld  analyses %ld  gradients %ld (%.3f s)\n", "geometry passes", o.geometry,
+                o.geometryCalls, o.geometryAnalyses, o.gradients, o.gradient);
     std::printf("  %-20s %9.3f s\n", "other sizing", o.sizing);
     std::printf("  %-20s %9.3f s  analyses %ld\n", "rest of the run", total - o.topology - o.geometry - o.sizing,
                 o.analyses);

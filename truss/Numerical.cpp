@@ -2,6 +2,7 @@
 
 #include <glpk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,8 +178,21 @@ bool Numerical::minimize(const Dfpmin::Callback& objective, const Dfpmin::Callba
     return Dfpmin::dfpminb(n, x.data_, lower.data_, upper.data_, GRADIENT_TOLERANCE, f, objective, gradient);
 }
 
+#ifndef QORWIN_X86
+struct LuMemory::State {
+    Eigen::SparseLU<Eigen::SparseMatrix<double, Eigen::ColMajor, int>, Eigen::COLAMDOrdering<int>> lu;
+    std::vector<int> starts, indices;
+    bool analysed = false;
+};
+#else
+struct LuMemory::State {};
+#endif
+
+LuMemory::LuMemory() = default;
+LuMemory::~LuMemory() = default;
+
 bool Numerical::solve(int n, const std::vector<int>& rows, const std::vector<int>& columns,
-                      const std::vector<double>& values, std::vector<double>& b) {
+                      const std::vector<double>& values, std::vector<double>& b, LuMemory* memory) {
     if (n < 0 || static_cast<int>(b.size()) != n || rows.size() != columns.size() || rows.size() != values.size())
         return true;
     for (std::size_t k = 0; k < rows.size(); ++k)
@@ -192,8 +206,31 @@ bool Numerical::solve(int n, const std::vector<int>& rows, const std::vector<int
     Sparse A(n, n);
     A.setFromTriplets(entries.begin(), entries.end());
     A.makeCompressed();
-    Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<int>> lu;
-    lu.compute(A);
+    using Lu = Eigen::SparseLU<Sparse, Eigen::COLAMDOrdering<int>>;
+    Lu local;
+    Lu* factor = &local;
+    if (memory) {
+        if (!memory->state_) memory->state_ = std::make_unique<LuMemory::State>();
+        LuMemory::State& state = *memory->state_;
+        factor = &state.lu;
+        const int* outer = A.outerIndexPtr();
+        const int* inner = A.innerIndexPtr();
+        const std::size_t count = static_cast<std::size_t>(A.nonZeros());
+        const bool same = state.analysed && state.starts.size() == static_cast<std::size_t>(n) + 1 &&
+                          state.indices.size() == count && std::equal(outer, outer + n + 1, state.starts.begin()) &&
+                          std::equal(inner, inner + count, state.indices.begin());
+        if (!same) {
+            state.analysed = false;
+            state.lu.analyzePattern(A);
+            state.starts.assign(outer, outer + n + 1);
+            state.indices.assign(inner, inner + count);
+            state.analysed = true;
+        }
+        state.lu.factorize(A);
+    } else {
+        local.compute(A);
+    }
+    Lu& lu = *factor;
     if (lu.info() != Eigen::Success) return true;
     const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), n);
     const Eigen::VectorXd x = lu.solve(rhs);

@@ -4,6 +4,7 @@
 #include "kelo/core/Vector.h"
 #include "truss/Dfpmin.h"
 
+#include <memory>
 #include <vector>
 
 struct glp_prob;
@@ -30,6 +31,22 @@ private:
     glp_prob* problem_ = nullptr;
     std::vector<double> values_, rowLower_, rowUpper_, columnLower_, columnUpper_;
     std::vector<int> entryRows_, entryColumns_, rowTypes_;
+};
+
+// What the LU solve keeps from one solve to the next: the column ordering and symbolic analysis of the last
+// pattern it factorised, used again while the pattern stays (the equilibrium matrix of a geometry pass keeps its
+// pattern while the joints move). Only the sparse build keeps anything.
+class LuMemory {
+public:
+    LuMemory();
+    ~LuMemory();
+    LuMemory(const LuMemory&) = delete;
+    LuMemory& operator=(const LuMemory&) = delete;
+
+private:
+    friend class Numerical;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // The numerical services the optimization calls: the linear-programme solver (GLPK), the bounded
@@ -75,9 +92,10 @@ public:
     // Solves A x = b for the n x n matrix A given by its entries (0-based rows and columns and values; entries
     // at one place add up), by an LU factorisation with partial pivoting: sparse where the build has the
     // sparse solvers, dense in the x86 build. b holds the right-hand side on entry and the solution on return.
-    // True when A is singular (a zero pivot) or the entries do not fit n; b is then left as it was.
+    // True when A is singular (a zero pivot) or the entries do not fit n; b is then left as it was. With a
+    // memory, the symbolic analysis of an unchanged pattern is taken from it (the solution is the same).
     static bool solve(int n, const std::vector<int>& rows, const std::vector<int>& columns,
-                      const std::vector<double>& values, std::vector<double>& b);
+                      const std::vector<double>& values, std::vector<double>& b, LuMemory* memory = nullptr);
 
     // The gradient tolerance of minimize: the cube root of the machine epsilon divided by 100.
     static constexpr double GRADIENT_TOLERANCE = 6.055454452393342e-08;

@@ -7,6 +7,7 @@
 #include "kelo/core/Matrix1.h"
 #include "kelo/core/MatrixProf.h"
 #include "kelo/core/Vector.h"
+#include "truss/Numerical.h"
 
 namespace kelo {
 
@@ -78,6 +79,7 @@ public:
     Vector<Node*> dofJoints_;          // joint of each free degree of freedom
     Vector<int> variableComponents_;   // axis of each geometry variable
     Vector<Node*> variableJoints_;     // joint of each geometry variable
+    LuMemory equilibriumLu_;           // the gradient's LU solve keeps the analysis of the last pattern here
 
     // Meshes the model into its ground structure (nothing when it stands), numbers its degrees of freedom,
     // counts the free ones and creates the analysis. Clears the model's stop_ and forceMax_.

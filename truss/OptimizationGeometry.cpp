@@ -353,7 +353,7 @@ bool Optimization::gradientAdjoint(double* g) {
         }
     }
     std::vector<double> adjoint(w);
-    if (m > 0 && Numerical::solve(m, rows, columns, values, adjoint)) return true;
+    if (m > 0 && Numerical::solve(m, rows, columns, values, adjoint, &equilibriumLu_)) return true;
 
     // The active bars at each joint that carries a variable.
     std::unordered_map<const Node*, std::vector<int>> barsAt;
