@@ -238,7 +238,8 @@ bool Numerical::solve(int n, const std::vector<int>& rows, const std::vector<int
     for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = x[i];
     return false;
 #else
-    // Dense: row-major n x n, elimination with row exchanges, then back substitution.
+    // Dense: row-major n x n, elimination with row exchanges, then back substitution. Nothing is kept.
+    (void)memory;
     const std::size_t size = static_cast<std::size_t>(n);
     std::vector<double> a(size * size, 0.0);
     for (std::size_t k = 0; k < rows.size(); ++k)
