@@ -64,16 +64,17 @@ std::string gridText(int n) {
     int id = 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            text += "   " + std::to_string(++id) + "   " + number(2.0 * i / (n - 1)) + "   " + number(1.0 * j / (n - 1)) +
-                    "\r\n";
-    text += "\r\nMATERIALES\r\n   1   YOUNG 210000   DENSIDAD 7850   TENSI\xD3N 260\r\n\r\nPROPIEDADES\r\n   1   0.0001\r\n";
+            text += "   " + std::to_string(++id) + "   " + number(2.0 * i / (n - 1)) + "   " +
+                    number(1.0 * j / (n - 1)) + "\r\n";
+    text += "\r\nMATERIALES\r\n   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260\r\n";
+    text += "\r\nPROPIEDADES\r\n   1   0.0001\r\n";
     text += "\r\nELEMENTOS_NODOS\r\n   ARTICULADO   1   1\r\n\r\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n";
     for (int j = 1; j <= n; ++j) text += "   " + std::to_string(j) + "   1   0   0\r\n";
     text += "\r\nCARGAS_GLOBALES_PUNTOS\r\n   " + std::to_string((n - 1) * n + 1) + "   1   0   -1\r\n";
-    text += "\r\nM\xC9TODO_OPTIMIZACI\xD3N  COMPLIANCE\r\n\r\nRESTRICCIONES_OPTIMIZACI\xD3N\r\n";
+    text += "\r\nMÉTODO_OPTIMIZACIÓN  COMPLIANCE\r\n\r\nRESTRICCIONES_OPTIMIZACIÓN\r\n";
     for (int k = n + 1; k <= n * n; ++k)
         if (k != (n - 1) * n + 1) text += "   " + std::to_string(k) + "   BORDE   X 0 2   Y 0 1\r\n";
-    text += "   NUEVOS   BORDE   X 0 2   Y 0 1\r\n\r\nITERACIONES_OPTIMIZACI\xD3N  10\r\n";
+    text += "   NUEVOS   BORDE   X 0 2   Y 0 1\r\n\r\nITERACIONES_OPTIMIZACIÓN  10\r\n";
     return text;
 }
 
@@ -81,11 +82,13 @@ std::string gridText(int n) {
 // at the two lower corners, both fixed, and one at mid-span carrying the default load (-90 degrees).
 std::string bridgeText(int iterations, bool roller, double loadHeight) {
     std::string text = "PUNTOS\r\n   1   0   0\r\n   2   1.5   0\r\n   3   0.75   " + number(loadHeight) + "\r\n\r\n";
-    text += "MATERIALES\r\n   1   YOUNG 210000   DENSIDAD 7850   TENSI\xD3N 260\r\n\r\nPROPIEDADES\r\n   1   0.0001\r\n";
+    text += "MATERIALES\r\n   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260\r\n\r\nPROPIEDADES\r\n   1   0.0001\r\n";
     text += "\r\nELEMENTOS_NODOS\r\n   ARTICULADO   1   1\r\n\r\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n";
-    text += std::string("   1   1   0   0\r\n   2   1   ") + (roller ? "LIBRE" : "0") + "   0\r\n\r\nCARGAS_GLOBALES_PUNTOS\r\n   3   1   0   -0.03312101910828025\r\n";
-    text += "\r\nM\xC9TODO_OPTIMIZACI\xD3N  COMPLIANCE\r\n\r\nRESTRICCIONES_OPTIMIZACI\xD3N\r\n";
-    text += "   NUEVOS   BORDE   X 0 1.5   Y 0 1\r\n\r\nITERACIONES_OPTIMIZACI\xD3N  " + std::to_string(iterations) + "\r\n";
+    text += std::string("   1   1   0   0\r\n   2   1   ") + (roller ? "LIBRE" : "0") + "   0\r\n\r\n";
+    text += "CARGAS_GLOBALES_PUNTOS\r\n   3   1   0   -0.03312101910828025\r\n";
+    text += "\r\nMÉTODO_OPTIMIZACIÓN  COMPLIANCE\r\n\r\nRESTRICCIONES_OPTIMIZACIÓN\r\n";
+    text += "   NUEVOS   BORDE   X 0 1.5   Y 0 1\r\n\r\n";
+    text += "ITERACIONES_OPTIMIZACIÓN  " + std::to_string(iterations) + "\r\n";
     return text;
 }
 

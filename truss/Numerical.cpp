@@ -74,7 +74,8 @@ glp_prob* buildProblem(const Vector<double>& values, const Vector<int>& entryRow
         glp_set_col_bnds(problem, j, columnKind(lower, upper), lower, upper);
     }
     glp_add_rows(problem, m);
-    for (int i = 1; i <= m; ++i) glp_set_row_bnds(problem, i, rowKind(rowTypes[i - 1]), rowLower[i - 1], rowUpper[i - 1]);
+    for (int i = 1; i <= m; ++i)
+        glp_set_row_bnds(problem, i, rowKind(rowTypes[i - 1]), rowLower[i - 1], rowUpper[i - 1]);
 
     // GLPK reads the triplets from position 1.
     std::vector<int> ia(static_cast<std::size_t>(entries) + 1, 0);

@@ -161,7 +161,8 @@ void OptimizationCompliance::optimizeTopology() {
                      ++q) {
                     const int r = jointRows[static_cast<std::size_t>(q)];
                     if (!(std::fabs(cosine(r, k)) > 1e-12)) continue;
-                    const ElementMatrixBar* bar = static_cast<const ElementMatrixBar*>(rowBars[static_cast<std::size_t>(r)]);
+                    const ElementMatrixBar* bar =
+                        static_cast<const ElementMatrixBar*>(rowBars[static_cast<std::size_t>(r)]);
                     const double value = bar->rotation_[0][k] / bar->length_;
                     lp.matrixRows_[entry] = r + 1;
                     lp.matrixColumns_[entry] = column;

@@ -27,10 +27,6 @@ void releaseStiffness(MatrixSym1<double>& k) {
     k.cursor_ = 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The terms of the elements' stiffness, in assembly order: term(element, row, column, value) for each entry of
 // the lower triangle, element by element. False as soon as term returns false.
 template <class Term>
@@ -110,7 +106,9 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
     const Vector<Element*>& active = activeElements();
     const int nodeCount = nodes_.size();
     for (int i = 0; i < nodeCount; ++i) nodes_[i]->mark_ = i;
-    auto listed = [this, nodeCount](const Node* n) { return n->mark_ >= 0 && n->mark_ < nodeCount && nodes_[n->mark_] == n; };
+    auto listed = [this, nodeCount](const Node* n) {
+        return n->mark_ >= 0 && n->mark_ < nodeCount && nodes_[n->mark_] == n;
+    };
     std::vector<int> first(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (int i = 0; i < active.size(); ++i) {
         const Element* element = active[i];

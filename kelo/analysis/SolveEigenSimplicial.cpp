@@ -30,7 +30,8 @@ public:
         const int* inner = matrix.innerIndexPtr();
         const int count = static_cast<int>(matrix.nonZeros());
         const bool same = analysed && static_cast<int>(starts.size()) == n + 1 &&
-                          static_cast<int>(indices.size()) == count && std::equal(outer, outer + n + 1, starts.begin()) &&
+                          static_cast<int>(indices.size()) == count &&
+                          std::equal(outer, outer + n + 1, starts.begin()) &&
                           std::equal(inner, inner + count, indices.begin());
         if (same) return;
         analysed = false;
