@@ -102,7 +102,9 @@ public:
     long long bytes() const;
     // The active elements of elements_, in list order: the elements that analyses, masses and results visit.
     // The index is built again on the first call after an element was switched on or off, made, assigned or
-    // destroyed, or after the list changed, so it never needs to be told (see ActiveFlag).
+    // destroyed, or after the list changed its length or storage, so it never needs to be told (see
+    // ActiveFlag). Entries of the list exchanged among themselves, and nothing else, would go unnoticed;
+    // nothing in the program reorders its elements that way.
     const Vector<Element*>& activeElements();
     // The coordinate count of the first point; 0 without points.
     virtual int numDimensions() const;
