@@ -96,7 +96,7 @@ std::string bridgeText(int iterations, bool roller, double loadHeight) {
 // and the geometry passes (with their analyses); an analysis outside both counts as sizing.
 class TimedOptimization : public kelo::OptimizationCompliance {
 public:
-    double topology = 0, geometry = 0, sizing = 0, gradient = 0;
+    double topology = 0, geometry = 0, sizing = 0, gradient = 0, objective = 0;
     long topologyCalls = 0, geometryCalls = 0, analyses = 0, gradients = 0, geometryAnalyses = 0;
 
     using kelo::OptimizationCompliance::OptimizationCompliance;
@@ -122,6 +122,11 @@ public:
         ++analyses;
         if (inGeometry_) ++geometryAnalyses;
         timed(sizing, [this] { kelo::OptimizationCompliance::optimizeSize(); });
+    }
+    void functionGeometry(double* x, double& f) override {
+        const Clock::time_point start = Clock::now();
+        kelo::OptimizationCompliance::functionGeometry(x, f);
+        objective += seconds(start);
     }
     void gradientFunctionGeometry(double* x, double* g, bool trace) override {
         ++gradients;
@@ -228,6 +233,8 @@ void grid(int n, bool meshOnly) {
         phase("geometry pass", seconds(start), model, o);
         std::printf("  %-20s variables %d  gradients %d  analyses %ld  L-BFGS-B restarts %d\n", "", o.variableCount_,
                     o.gradientEvaluations_, o.analyses - before, o.fallbackCount_);
+        std::printf("  %-20s objective %.3f s  gradient %.3f s (with its finite-difference checks)\n", "",
+                    o.objective, o.gradient);
         o.iteration_ = 2;
         o.saveResultsMatrices();
     } else {

@@ -43,8 +43,9 @@ void ElementMatrixBarLinkQor::calculateMass() {
         const double n = stresses_[1][1][0];
         compressed = n < 0.0 || std::isnan(n);
     }
-    const MaterialQor* truss = dynamic_cast<const MaterialQor*>(material_);
-    mass_ = volume_ * (compressed && truss ? truss->densityCompression_ : material_->density_);
+    // Only a compressed bar asks for the truss material's compression density.
+    const MaterialQor* truss = compressed ? dynamic_cast<const MaterialQor*>(material_) : nullptr;
+    mass_ = volume_ * (truss ? truss->densityCompression_ : material_->density_);
 }
 
 bool ElementMatrixBarLinkQor::fullMatricesLocal(bool, bool geometryOnly) {
