@@ -233,14 +233,18 @@ private:
     int indexedCount_ = -1;
 
     // The stiffness pattern of the last assembly (see matrixAssembly): its row count and numbering, each
-    // stored entry's column row by row, and each term's row, column, place among the entries and whether it
-    // was the first at that place, in the order the elements give their terms.
+    // stored entry's column row by row; per element, what its terms' rows and columns follow from (its node
+    // and component counts, and per node whether it is active and its equation numbers) and its term count;
+    // per term, in the order the elements give them, its place in the element's stiffness, its place among
+    // the entries and whether it was the first at that place.
     struct AssemblyPattern {
         int rows = -1;
         bool inputOrder = false;
         std::vector<int> rowCounts;
         std::vector<int> columns;
-        std::vector<int> termRows, termColumns;
+        std::vector<int> signatures;
+        std::vector<int> elementTerms;
+        std::vector<int> termRows, termColumns, termK, termF;
         std::vector<long long> termPlaces;
         std::vector<unsigned char> termFirst;
     };

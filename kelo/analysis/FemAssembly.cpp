@@ -27,8 +27,9 @@ void releaseStiffness(MatrixSym1<double>& k) {
     k.cursor_ = 0;
 }
 
-// The terms of the elements' stiffness, in assembly order: term(element, row, column, value) for each entry of
-// the lower triangle, element by element. False as soon as term returns false.
+// The terms of the elements' stiffness, in assembly order: term(element, row, column, k, f) for each entry
+// (k, f) of an element's stiffness that falls in the lower triangle at (row, column), element by element. False
+// as soon as term returns false.
 template <class Term>
 bool forEachTerm(const Vector<Element*>& elements, bool inputOrder, Term term) {
     for (int i = 0; i < elements.size(); ++i) {
@@ -49,13 +50,28 @@ bool forEachTerm(const Vector<Element*>& elements, bool inputOrder, Term term) {
                     const Vector<int>& cols = numbersOf(colNode, inputOrder);
                     for (int l = 0; l < dofs; ++l, ++f) {
                         int c = l < cols.size() ? cols[l] : -1;
-                        if (c >= 0 && c <= r && !term(e, r, c, e->stiffness_(k, f))) return false;
+                        if (c >= 0 && c <= r && !term(e, r, c, k, f)) return false;
                     }
                 }
             }
         }
     }
     return true;
+}
+
+// What an element's terms' rows and columns follow from, appended to out: its node and component counts, and
+// per node whether it is active and, when it is, its equation numbers of the element's components.
+void signature(const Element* e, bool inputOrder, std::vector<int>& out) {
+    const int dofs = e->dofsPerNode_;
+    out.push_back(e->nodes_.size());
+    out.push_back(dofs);
+    for (int a = 0; a < e->nodes_.size(); ++a) {
+        const Node* node = e->nodes_[a];
+        out.push_back(node->active_ ? 1 : 0);
+        if (!node->active_) continue;
+        const Vector<int>& numbers = numbersOf(node, inputOrder);
+        for (int j = 0; j < dofs; ++j) out.push_back(j < numbers.size() ? numbers[j] : -1);
+    }
 }
 
 }  // namespace
@@ -68,22 +84,36 @@ bool Fem::assembleOnPattern(MatrixCsr<double>& K, bool inputOrder) {
     K.resize(counts);
     for (int r = 0; r < numDofs_; ++r) K.used_[r] = counts[r];
     std::copy(p.columns.begin(), p.columns.end(), K.slotColumn_);
-    std::size_t t = 0;
-    const std::size_t terms = p.termRows.size();
-    const bool same = forEachTerm(activeElements(), inputOrder, [&](const Element* e, int r, int c, double v) {
-        if (t >= terms || e->type_ >= 14 || p.termRows[t] != r || p.termColumns[t] != c) return false;
-        double& entry = K.slotValue_[p.termPlaces[t]];
-        if (p.termFirst[t]) entry = v;
-        else entry += v;
-        ++t;
-        return true;
-    });
-    if (same && t == terms) {
-        K.compact();
-        return true;
+    // Element by element: the same rows and columns as when the pattern was recorded, so the same terms at
+    // the same places, each taken from the element's stiffness as it stands now.
+    const Vector<Element*>& active = activeElements();
+    if (active.size() != static_cast<int>(p.elementTerms.size())) {
+        p.rows = -1;
+        return false;
     }
-    p.rows = -1;
-    return false;
+    std::vector<int> mine;
+    std::size_t at = 0;  // in p.signatures
+    std::size_t t = 0;   // in the terms
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* e = active[i];
+        mine.clear();
+        signature(e, inputOrder, mine);
+        if (e->type_ >= 14 || at + mine.size() > p.signatures.size() ||
+            !std::equal(mine.begin(), mine.end(), p.signatures.begin() + static_cast<std::ptrdiff_t>(at))) {
+            p.rows = -1;
+            return false;
+        }
+        at += mine.size();
+        const std::size_t end = t + static_cast<std::size_t>(p.elementTerms[static_cast<std::size_t>(i)]);
+        for (; t < end; ++t) {
+            const double v = e->stiffness_(p.termK[t], p.termF[t]);
+            double& entry = K.slotValue_[p.termPlaces[t]];
+            if (p.termFirst[t]) entry = v;
+            else entry += v;
+        }
+    }
+    K.compact();
+    return true;
 }
 
 void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback progress) {
@@ -169,21 +199,30 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
     bool record = !progress && compacted;
     if (record) {
         pattern.rows = -1;
-        pattern.termRows.clear();
-        pattern.termColumns.clear();
+        for (std::vector<int>* v : {&pattern.signatures, &pattern.elementTerms, &pattern.termRows,
+                                    &pattern.termColumns, &pattern.termK, &pattern.termF})
+            v->clear();
     }
     Vector<Element*> one(1, nullptr);
     for (int i = 0; i < active.size(); ++i) {
         Element* e = active[i];
         one[0] = e;
-        forEachTerm(one, inputOrder, [&](const Element*, int r, int c, double v) {
-            K.add(r, c, v);
+        int terms = 0;
+        forEachTerm(one, inputOrder, [&](const Element*, int r, int c, int k, int f) {
+            K.add(r, c, e->stiffness_(k, f));
             if (record) {
                 pattern.termRows.push_back(r);
                 pattern.termColumns.push_back(c);
+                pattern.termK.push_back(k);
+                pattern.termF.push_back(f);
+                ++terms;
             }
             return true;
         });
+        if (record) {
+            signature(e, inputOrder, pattern.signatures);
+            pattern.elementTerms.push_back(terms);
+        }
         // Continuum elements need their stiffness no further: their stresses come from the displacements.
         if (e->type_ >= 14) {
             releaseStiffness(e->stiffness_);
