@@ -244,7 +244,8 @@ private:
         std::vector<int> columns;
         std::vector<int> signatures;
         std::vector<int> elementTerms;
-        std::vector<int> termRows, termColumns, termK, termF;
+        std::vector<int> termRows, termColumns;  // while it is recorded
+        std::vector<int> termK, termF;
         std::vector<long long> termPlaces;
         std::vector<unsigned char> termFirst;
     };

@@ -256,6 +256,18 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
         }
         pattern.rows = numDofs_;
         pattern.inputOrder = inputOrder;
+        pattern.termRows.clear();  // the places say it all now
+        pattern.termColumns.clear();
+        // A pattern much smaller than the last (the topology programme leaves a few hundred of the ground
+        // structure's bars) gives the storage back.
+        auto fit = [](auto& v) {
+            if (v.capacity() > 2 * v.size()) v.shrink_to_fit();
+        };
+        for (std::vector<int>* v : {&pattern.rowCounts, &pattern.columns, &pattern.signatures, &pattern.elementTerms,
+                                    &pattern.termRows, &pattern.termColumns, &pattern.termK, &pattern.termF})
+            fit(*v);
+        fit(pattern.termPlaces);
+        fit(pattern.termFirst);
     }
     // An inclined support needs its node blocks whole.
     if (iterative_ && !isThereInclined()) K.prune(1e-12);
