@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Matrix.h"
@@ -241,6 +242,15 @@ public:
     bool CruceElementoLinea(Element* e, Line* line);
     // A bar joins j1 and j2 or lies anywhere on their straight line.
     bool HayElementoSuperpuesto(Node* j1, Node* j2);
+    // What HayElementoSuperpuesto reads of each bar, gathered once for many questions while the bars and their
+    // joints stay as they are.
+    struct BarLine {
+        const Node* ends[2];
+        double direction[2];   // unit direction
+        double start[2];       // first end
+    };
+    std::vector<BarLine> barLines();
+    bool HayElementoSuperpuesto(Node* j1, Node* j2, const std::vector<BarLine>& lines);
     // Both ends of e belong to one line that carries supports, imposed values or loads.
     bool ElementoLineaRestringidaCargada(Element* e);
     // b is reached from a by a greedy walk of at most `depth` bars; the joints' visited_ marks end cleared.
@@ -306,6 +316,8 @@ public:
     void ComprobarAlineacionPuntos();
 
 private:
+    // CruceElementos(e, j1, j2, t) with the unit direction s from j1 to j2 given.
+    bool crossesSegment(Element* e, Node* j1, Node* j2, const Vector<double>& s, double t);
     // Reading helpers. readSource is read without the translation of failed allocations.
     bool readSource(const char* textOrFile, bool isFile, bool check, int mode);
     bool readPointValues(std::stringstream& input, const std::string& word, bool supports);

@@ -122,13 +122,16 @@ bool FemQor::ExisteElementoSuperpuesto(Node* a, Node* b) {
 }
 
 bool FemQor::CruceElementos(Element* e, Node* j1, Node* j2, double t) {
+    Vector<double> s(2);
+    return unitDirection(j1->coordinates_, j2->coordinates_, s) && crossesSegment(e, j1, j2, s, t);
+}
+
+bool FemQor::crossesSegment(Element* e, Node* j1, Node* j2, const Vector<double>& s, double t) {
     if (hasEnd(e, j1) || hasEnd(e, j2)) return false;
     // Bars far thinner than the thickest are as good as absent for crossings.
     if (e->values_[0] < 1e-7 * activeAreaMax_) return false;
     const Vector<double>& p1 = j1->coordinates_;
     const Vector<double>& p2 = j2->coordinates_;
-    Vector<double> s(2);
-    if (!unitDirection(p1, p2, s)) return false;
     const Vector<double>& a = e->nodes_[0]->coordinates_;
     const Vector<double>& b = e->nodes_[1]->coordinates_;
     double px = 0.0, py = 0.0;
@@ -170,18 +173,21 @@ bool FemQor::NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, 
     // A segment along a bar being split is that bar's own half.
     if (e1 && hasEnd(e1, j2)) return false;
     if (e2 && hasEnd(e2, j2)) return false;
+    // The segment's direction, once for all the bars; coinciding ends cross nothing.
+    Vector<double> s(2);
+    if (!unitDirection(j1->coordinates_, j2->coordinates_, s)) return false;
     const bool loadedEnd = loadedFreeComponent(j1) || loadedFreeComponent(j2);
     const int bars = count < elements_.size() ? count : elements_.size();
     int crossings = 0;
     for (int i = 0; i < bars; ++i) {
         Element* e = elements_[i];
         if (e == e1 || e == e2) continue;
-        if (!CruceElementos(e, j1, j2, 0.0)) continue;
+        if (!crossesSegment(e, j1, j2, s, 0.0)) continue;
         if (++crossings > limit) return true;
         if (loadedEnd) continue;
         // The crossing must keep clear of the bar's ends (t1) or may lie a little beyond them (t2).
-        if (t1 != 0.0 && !CruceElementos(e, j1, j2, -t1)) return true;
-        if (t2 != 0.0 && !CruceElementos(e, j1, j2, t2)) return true;
+        if (t1 != 0.0 && !crossesSegment(e, j1, j2, s, -t1)) return true;
+        if (t2 != 0.0 && !crossesSegment(e, j1, j2, s, t2)) return true;
         // A new joint on a bar must not be braced across a bar of the opposite force sign.
         if (e1 && !e2 && redundancy_ >= 0 &&
             static_cast<ElementMatrixBarLinkQor*>(e1)->axialForce() *
@@ -192,7 +198,11 @@ bool FemQor::NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, 
     return false;
 }
 
-bool FemQor::HayElementoSuperpuesto(Node* j1, Node* j2) {
+namespace {
+
+// HayElementoSuperpuesto over `count` bars, bar(i) giving the BarLine of bar i.
+template <class Bar>
+bool overlapping(const Node* j1, const Node* j2, int count, Bar bar) {
     const Vector<double>& p1 = j1->coordinates_;
     const Vector<double>& p2 = j2->coordinates_;
     double sx = p2[0] - p1[0], sy = p2[1] - p1[1];
@@ -200,16 +210,43 @@ bool FemQor::HayElementoSuperpuesto(Node* j1, Node* j2) {
     if (length < 1e-6) return false;
     sx /= length;
     sy /= length;
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* e = elements_[i];
-        if ((e->nodes_[0] == j1 && e->nodes_[1] == j2) || (e->nodes_[0] == j2 && e->nodes_[1] == j1)) return true;
-        const Vector<double>& d = rotationElement(e);
-        const Vector<double>& a = e->nodes_[0]->coordinates_;
+    for (int i = 0; i < count; ++i) {
+        const FemQor::BarLine e = bar(i);
+        if ((e.ends[0] == j1 && e.ends[1] == j2) || (e.ends[0] == j2 && e.ends[1] == j1)) return true;
+        const double* d = e.direction;
+        const double* a = e.start;
         if (std::fabs(d[0] * sy - d[1] * sx) <= 1e-6 &&
             std::fabs((a[0] - p1[0]) * sy - (a[1] - p1[1]) * sx) < 1e-6)
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool FemQor::HayElementoSuperpuesto(Node* j1, Node* j2) {
+    return overlapping(j1, j2, elements_.size(), [this](int i) {
+        Element* e = elements_[i];
+        const Vector<double>& d = rotationElement(e);
+        const Vector<double>& a = e->nodes_[0]->coordinates_;
+        return BarLine{{e->nodes_[0], e->nodes_[1]}, {d[0], d[1]}, {a[0], a[1]}};
+    });
+}
+
+std::vector<FemQor::BarLine> FemQor::barLines() {
+    std::vector<BarLine> lines(static_cast<std::size_t>(elements_.size()));
+    for (int i = 0; i < elements_.size(); ++i) {
+        Element* e = elements_[i];
+        const Vector<double>& d = rotationElement(e);
+        const Vector<double>& a = e->nodes_[0]->coordinates_;
+        lines[static_cast<std::size_t>(i)] = BarLine{{e->nodes_[0], e->nodes_[1]}, {d[0], d[1]}, {a[0], a[1]}};
+    }
+    return lines;
+}
+
+bool FemQor::HayElementoSuperpuesto(Node* j1, Node* j2, const std::vector<BarLine>& lines) {
+    return overlapping(j1, j2, static_cast<int>(lines.size()),
+                       [&lines](int i) { return lines[static_cast<std::size_t>(i)]; });
 }
 
 bool FemQor::ElementoLineaRestringidaCargada(Element* e) {

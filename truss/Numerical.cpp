@@ -58,42 +58,61 @@ void copyValues(std::vector<T>& to, const Vector<T>& from) {
     to.assign(from.data_, from.data_ + from.size());
 }
 
-// A new GLPK problem of the programme (see Numerical::simplex).
-glp_prob* buildProblem(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
-                       const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
-                       const Vector<int>& rowTypes, const Vector<double>& columnLower,
-                       const Vector<double>& columnUpper, int n, int m) {
-    const int entries = entryRows.size();
-    glp_prob* problem = glp_create_prob();
-    glp_set_obj_dir(problem, GLP_MIN);
-    glp_add_cols(problem, n);
-    for (int j = 1; j <= n; ++j) {
-        glp_set_obj_coef(problem, j, costs[j - 1]);
-        double lower = columnLower[j - 1];
-        double upper = columnUpper[j - 1];
-        glp_set_col_bnds(problem, j, columnKind(lower, upper), lower, upper);
-    }
-    glp_add_rows(problem, m);
-    for (int i = 1; i <= m; ++i)
-        glp_set_row_bnds(problem, i, rowKind(rowTypes[i - 1]), rowLower[i - 1], rowUpper[i - 1]);
+// The arrays of a programme as the gateway reads them (see Numerical::simplex).
+struct Arrays {
+    int columns, rows, entries;
+    const double* values;
+    const int* entryRows;
+    const int* entryColumns;
+    const double* rowLower;
+    const double* rowUpper;
+    const double* costs;
+    const int* rowTypes;
+    const double* columnLower;
+    const double* columnUpper;
+};
 
-    // GLPK reads the triplets from position 1.
+Arrays arrays(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
+              const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
+              const Vector<int>& rowTypes, const Vector<double>& columnLower, const Vector<double>& columnUpper,
+              int n, int m) {
+    return {n,           m,           entryRows.size(), values.data_,      entryRows.data_,  entryColumns.data_,
+            rowLower.data_, rowUpper.data_, costs.data_,      rowTypes.data_, columnLower.data_, columnUpper.data_};
+}
+
+// A new GLPK problem of the programme.
+glp_prob* buildProblem(const Arrays& a) {
+    const int n = a.columns;
+    const int m = a.rows;
+    const int entries = a.entries;
+    // GLPK reads the triplets from position 1. (Made first: nothing may throw while the problem exists.)
     std::vector<int> ia(static_cast<std::size_t>(entries) + 1, 0);
     std::vector<int> ja(static_cast<std::size_t>(entries) + 1, 0);
     std::vector<double> ar(static_cast<std::size_t>(entries) + 1, 0.0);
     for (int k = 0; k < entries; ++k) {
-        ia[k + 1] = entryRows[k];
-        ja[k + 1] = entryColumns[k];
-        ar[k + 1] = values[k];
+        ia[k + 1] = a.entryRows[k];
+        ja[k + 1] = a.entryColumns[k];
+        ar[k + 1] = a.values[k];
     }
+    glp_prob* problem = glp_create_prob();
+    glp_set_obj_dir(problem, GLP_MIN);
+    glp_add_cols(problem, n);
+    for (int j = 1; j <= n; ++j) {
+        glp_set_obj_coef(problem, j, a.costs[j - 1]);
+        double lower = a.columnLower[j - 1];
+        double upper = a.columnUpper[j - 1];
+        glp_set_col_bnds(problem, j, columnKind(lower, upper), lower, upper);
+    }
+    glp_add_rows(problem, m);
+    for (int i = 1; i <= m; ++i)
+        glp_set_row_bnds(problem, i, rowKind(a.rowTypes[i - 1]), a.rowLower[i - 1], a.rowUpper[i - 1]);
+
     glp_load_matrix(problem, entries, ia.data(), ja.data(), ar.data());
     return problem;
 }
 
-// Solves the problem from its current basis and reads the solution back; true on failure.
-bool solveProblem(glp_prob* problem, double& objective, Vector<double>& primal, Vector<double>& duals) {
-    const int n = primal.size();
-    const int m = duals.size();
+// Solves the problem from its current basis and reads the n primal and m dual values back; true on failure.
+bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, double* duals, int m) {
     glp_smcp parameters;
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
@@ -108,6 +127,10 @@ bool solveProblem(glp_prob* problem, double& objective, Vector<double>& primal, 
     for (int j = 1; j <= n; ++j) primal[j - 1] = glp_get_col_prim(problem, j);
     for (int i = 1; i <= m; ++i) duals[i - 1] = glp_get_row_dual(problem, i);
     return failed;
+}
+
+bool solveProblem(glp_prob* problem, double& objective, Vector<double>& primal, Vector<double>& duals) {
+    return solveProblem(problem, objective, primal.data_, primal.size(), duals.data_, duals.size());
 }
 
 }  // namespace
@@ -131,8 +154,8 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
     int m = duals.size();
     // GLPK ends the process on a problem without columns or rows: that is a failed programme here.
     if (n < 1 || m < 1) return true;
-    glp_prob* problem = buildProblem(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes,
-                                     columnLower, columnUpper, n, m);
+    glp_prob* problem = buildProblem(
+        arrays(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes, columnLower, columnUpper, n, m));
     const bool failed = solveProblem(problem, objective, primal, duals);
     glp_delete_prob(problem);
     return failed;
@@ -154,8 +177,8 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
     if (!same) {
         kept.release();
         if (n < 1 || m < 1) return true;
-        kept.problem_ = buildProblem(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes,
-                                     columnLower, columnUpper, n, m);
+        kept.problem_ = buildProblem(arrays(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes,
+                                            columnLower, columnUpper, n, m));
         copyValues(kept.values_, values);
         copyValues(kept.entryRows_, entryRows);
         copyValues(kept.entryColumns_, entryColumns);
@@ -169,6 +192,42 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
     }
     return solveProblem(kept.problem_, objective, primal, duals);
 }
+
+void Numerical::simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
+                        LinearSolution& second) {
+    const int n = static_cast<int>(programme.costs.size());
+    const int m = static_cast<int>(programme.rowTypes.size());
+    first.failed = second.failed = true;
+    first.objective = second.objective = 0.0;
+    if (n < 1 || m < 1) return;
+    const bool twice = static_cast<int>(again.size()) == n;
+    // Everything that may throw comes before the GLPK problem exists.
+    first.primal.assign(static_cast<std::size_t>(n), 0.0);
+    first.duals.assign(static_cast<std::size_t>(m), 0.0);
+    second.primal.assign(twice ? static_cast<std::size_t>(n) : 0, 0.0);
+    second.duals.assign(twice ? static_cast<std::size_t>(m) : 0, 0.0);
+    const Arrays a{n,
+                   m,
+                   static_cast<int>(programme.entryRows.size()),
+                   programme.values.data(),
+                   programme.entryRows.data(),
+                   programme.entryColumns.data(),
+                   programme.rowLower.data(),
+                   programme.rowUpper.data(),
+                   programme.costs.data(),
+                   programme.rowTypes.data(),
+                   programme.columnLower.data(),
+                   programme.columnUpper.data()};
+    glp_prob* problem = buildProblem(a);
+    first.failed = solveProblem(problem, first.objective, first.primal.data(), n, first.duals.data(), m);
+    if (!first.failed && twice) {
+        for (int j = 1; j <= n; ++j) glp_set_obj_coef(problem, j, again[static_cast<std::size_t>(j) - 1]);
+        second.failed = solveProblem(problem, second.objective, second.primal.data(), n, second.duals.data(), m);
+    }
+    glp_delete_prob(problem);
+}
+
+void Numerical::releaseThread() { glp_free_env(); }
 
 bool Numerical::minimize(const Dfpmin::Callback& objective, const Dfpmin::Callback& gradient,
                          const Vector<double>& start, const Vector<double>& lower, const Vector<double>& upper,

@@ -33,6 +33,26 @@ private:
     std::vector<int> entryRows_, entryColumns_, rowTypes_;
 };
 
+// A linear programme in plain arrays, laid out as Numerical::simplex reads it: the constraint entries (values,
+// 1-based rows, 1-based columns), row bounds and types, objective coefficients and column bounds. The column
+// count is the size of costs, the row count that of rowTypes.
+struct LinearProgramme {
+    std::vector<double> values;
+    std::vector<int> entryRows, entryColumns;
+    std::vector<double> rowLower, rowUpper;
+    std::vector<int> rowTypes;
+    std::vector<double> costs;
+    std::vector<double> columnLower, columnUpper;
+};
+
+// What a solve gives back: the failure flag, the objective value, the primal value of each column and the dual
+// value of each row.
+struct LinearSolution {
+    bool failed = true;
+    double objective = 0.0;
+    std::vector<double> primal, duals;
+};
+
 // What the LU solve keeps from one solve to the next: the column ordering and symbolic analysis of the last
 // pattern it factorised, used again while the pattern stays (the equilibrium matrix of a geometry pass keeps its
 // pattern while the joints move). Only the sparse build keeps anything.
@@ -77,6 +97,16 @@ public:
                         const Vector<int>& rowTypes, const Vector<double>& columnLower,
                         const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
                         Vector<double>& duals, SimplexProblem& kept, bool fromBasis);
+
+    // Solves a programme as the first simplex() does and, when `again` holds one cost per column, solves it a
+    // second time with those costs from the basis the first solve ended with, as the kept-problem simplex()
+    // does when called again with fromBasis (only after a first solve that did not fail). The two solutions are
+    // bit for bit those of the two calls. Any thread may call it: each call has its own GLPK problem, and GLPK
+    // keeps one environment per thread, which stays until the thread calls releaseThread().
+    static void simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
+                        LinearSolution& second);
+    // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
+    static void releaseThread();
 
     // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
     // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,

@@ -109,6 +109,10 @@ public:
     virtual void functionGeometry(double* x, double& f);
     // Analytic gradient of the geometry objective at x (trace: progress and pause polling).
     virtual void gradientFunctionGeometry(double* x, double* g, bool trace);
+    // Called by the candidate loop before it tries candidate `next` (0 first, right after the search), while
+    // the model holds the truss saved in slot 0: a subclass may prepare the candidates' topology steps, leaving
+    // the model as it found it. Nothing by default.
+    virtual void anticipateTopologies(int) {}
 
     // ---- Sizing and run start ----
     // The area a bar needs for the axial force N: the stress area, the slenderness area and the floor

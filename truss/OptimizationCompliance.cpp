@@ -11,8 +11,10 @@
 #include "truss/FemQor.h"
 #include "truss/MaterialQor.h"
 #include "truss/NodeQor.h"
+#include "truss/OptimizationJoints.h"
 #include "truss/Random.h"
 #include "truss/Simplex.h"
+#include "truss/SimplexAhead.h"
 
 namespace kelo {
 
@@ -23,32 +25,28 @@ OptimizationCompliance::~OptimizationCompliance() {
     simplex_ = nullptr;
 }
 
-void OptimizationCompliance::optimizeTopology() {
+OptimizationCompliance::Layout OptimizationCompliance::layOut() const {
     FemQor& model = *model_;
-    // A material without the values the programme needs stops here, before anything is built.
-    model.checkOptimizationData();
-    if (PreoptimizarTopologia()) return;
-
     const Vector<Node*>& joints = model.nodes_;
-    const Vector<Element*>& bars = model.elements_;
     const int jointCount = joints.size();
-    const int barCount = bars.size();
+    Layout layout;
 
-    // Rows: the active bars in list order (row r + 1 is rowBars[r]).
+    // Rows: the active bars in list order.
     const Vector<Element*>& active = model.activeElements();
-    const std::vector<Element*> rowBars(active.data_, active.data_ + active.size());
-    const int rows = static_cast<int>(rowBars.size());
+    layout.rowBars.assign(active.data_, active.data_ + active.size());
+    const int rows = static_cast<int>(layout.rowBars.size());
 
     // Each joint's rows, in row order: the entries of a column follow the bars' list order, as a scan of the
     // whole list for the bars that end at the joint would give them, at the cost of the active bars only.
     std::unordered_map<const Node*, int> jointIndex;
     for (int n = 0; n < jointCount; ++n) jointIndex.emplace(joints[n], n);
-    std::vector<int> firstRow(static_cast<std::size_t>(jointCount) + 1, 0);
-    std::vector<int> jointRows;
+    std::vector<int>& firstRow = layout.firstRow;
+    std::vector<int>& jointRows = layout.jointRows;
+    firstRow.assign(static_cast<std::size_t>(jointCount) + 1, 0);
     {
         std::vector<std::vector<int>> lists(static_cast<std::size_t>(jointCount));
         for (int r = 0; r < rows; ++r) {
-            const Element* bar = rowBars[static_cast<std::size_t>(r)];
+            const Element* bar = layout.rowBars[static_cast<std::size_t>(r)];
             for (int end = 0; end < 2; ++end) {
                 if (end == 1 && bar->nodes_[1] == bar->nodes_[0]) continue;
                 const auto found = jointIndex.find(bar->nodes_[end]);
@@ -63,21 +61,282 @@ void OptimizationCompliance::optimizeTopology() {
     }
 
     // Columns: the free degrees of freedom of the active joints; entries where a bar's cosine counts.
-    auto cosine = [&rowBars](int r, int k) {
-        return static_cast<const ElementMatrixBar*>(rowBars[static_cast<std::size_t>(r)])->rotation_[0][k];
-    };
-    int columns = 0;
-    int nonZeros = 0;
     for (int n = 0; n < jointCount; ++n) {
         const Node* joint = joints[n];
         if (!joint->active_) continue;
         for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
             if (restrainedComponent(joint, k)) continue;
-            ++columns;
-            for (int q = firstRow[static_cast<std::size_t>(n)]; q < firstRow[static_cast<std::size_t>(n) + 1]; ++q)
-                if (std::fabs(cosine(jointRows[static_cast<std::size_t>(q)], k)) > 1e-12) ++nonZeros;
+            ++layout.columns;
+            for (int q = firstRow[static_cast<std::size_t>(n)]; q < firstRow[static_cast<std::size_t>(n) + 1]; ++q) {
+                const auto* bar = static_cast<const ElementMatrixBar*>(
+                    layout.rowBars[static_cast<std::size_t>(jointRows[static_cast<std::size_t>(q)])]);
+                if (std::fabs(bar->rotation_[0][k]) > 1e-12) ++layout.nonZeros;
+            }
         }
     }
+    return layout;
+}
+
+void OptimizationCompliance::fill(const Layout& layout, Simplex& lp, bool perturbed) const {
+    FemQor& model = *model_;
+    const Vector<Node*>& joints = model.nodes_;
+    const int jointCount = joints.size();
+    const int rows = static_cast<int>(layout.rowBars.size());
+    Random::srand(1);
+    const double loadMax = model.LoadMax();
+
+    // Columns and their costs.
+    int column = 0;
+    for (int n = 0; n < jointCount; ++n) {
+        const Node* joint = joints[n];
+        if (!joint->active_) continue;
+        for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
+            if (restrainedComponent(joint, k)) continue;
+            const double load = appliedLoad(joint, k);
+            lp.costs_[0][column] = perturbed ? loadMax * 1e-8 * Random::rand() / (-32767.0) - load : -load;
+            lp.columnTypes_[column] = 0;
+            ++column;
+        }
+    }
+
+    // Rows: the bar's elongation per unit length between its compressive and tensile limits.
+    for (int row = 0; row < rows; ++row) {
+        const MaterialQor* material =
+            static_cast<const MaterialQor*>(layout.rowBars[static_cast<std::size_t>(row)]->material_);
+        lp.rowTypes_[row] = 3;
+        lp.rowLower_[row] = -material->densityCompression_ / material->stressCompression_;
+        lp.rowUpper_[row] = material->density_ / material->stressTension_;
+    }
+
+    // Triplets column by column: joint, degree of freedom, bar.
+    int entry = 0;
+    column = 0;
+    for (int n = 0; n < jointCount; ++n) {
+        const Node* joint = joints[n];
+        if (!joint->active_) continue;
+        for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
+            if (restrainedComponent(joint, k)) continue;
+            ++column;
+            for (int q = layout.firstRow[static_cast<std::size_t>(n)];
+                 q < layout.firstRow[static_cast<std::size_t>(n) + 1]; ++q) {
+                const int r = layout.jointRows[static_cast<std::size_t>(q)];
+                const auto* bar = static_cast<const ElementMatrixBar*>(layout.rowBars[static_cast<std::size_t>(r)]);
+                if (!(std::fabs(bar->rotation_[0][k]) > 1e-12)) continue;
+                const double value = bar->rotation_[0][k] / bar->length_;
+                lp.matrixRows_[entry] = r + 1;
+                lp.matrixColumns_[entry] = column;
+                lp.matrixValues_[entry] = bar->nodes_[0] == joint ? -value : value;
+                ++entry;
+            }
+        }
+    }
+}
+
+void OptimizationCompliance::areaFromDual(const ElementMatrixBarLinkQor* bar, double y, double& area,
+                                          double& stress) {
+    const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+    area = areaFromDual(y, material->stressTension_, material->stressCompression_, bar->length_);
+    stress = y < 0.0 ? material->stressTension_ : -material->stressCompression_;
+}
+
+double OptimizationCompliance::areaFromDual(double y, double tension, double compression, double length) {
+    return y < 0.0 ? -y / tension / length : y / compression / length;
+}
+
+int OptimizationCompliance::addProgramme(long order, Outline* outline) {
+    const Layout layout = layOut();
+    const int rows = static_cast<int>(layout.rowBars.size());
+    if (layout.columns < 1 || rows < 1) return -1;
+    if (outline) {
+        // What the degree of the topology after the programme depends on, as GradoHiperestaticidad counts it:
+        // the rows whose bars keep an area, and the free components of the joints those bars end at.
+        const FemQor& model = *model_;
+        const int jointCount = model.nodes_.size();
+        std::unordered_map<const Node*, int> jointIndex;
+        outline->freeDofs.assign(static_cast<std::size_t>(jointCount), 0);
+        for (int n = 0; n < jointCount; ++n) {
+            const Node* joint = model.nodes_[n];
+            jointIndex.emplace(joint, n);
+            if (joint->restrained_.rows() <= 1) continue;
+            const Vector<bool>& held = joint->restrained_[1];
+            for (int k = 0; k < joint->dofNumbers_.size(); ++k)
+                if (k < held.size() && !held[k]) ++outline->freeDofs[static_cast<std::size_t>(n)];
+        }
+        outline->rowEnds.clear();
+        outline->rowAreas.clear();
+        for (const Element* e : layout.rowBars) {
+            const auto* bar = static_cast<const ElementMatrixBarLinkQor*>(e);
+            const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+            for (int end = 0; end < 2; ++end) outline->rowEnds.push_back(jointIndex.at(bar->nodes_[end]));
+            outline->rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
+        }
+    }
+    if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
+        scratch_->nonZeros_ != layout.nonZeros) {
+        scratch_.reset();
+        scratch_ = std::make_unique<SimplexSparse>(layout.columns, rows, layout.nonZeros);
+    }
+    Simplex& lp = *scratch_;
+    fill(layout, lp, false);
+    lp.IniciarSimplex(1);
+    SimplexAhead::Task task;
+    LinearProgramme& p = task.programme;
+    auto copy = [](auto& to, const auto& from) { to.assign(from.data_, from.data_ + from.size()); };
+    copy(p.values, lp.matrixValues_);
+    copy(p.entryRows, lp.matrixRows_);
+    copy(p.entryColumns, lp.matrixColumns_);
+    copy(p.rowLower, lp.rowLower_);
+    copy(p.rowUpper, lp.rowUpper_);
+    copy(p.rowTypes, lp.rowTypes_);
+    copy(p.costs, lp.costs_[0]);
+    copy(p.columnLower, lp.columnLower_);
+    copy(p.columnUpper, lp.columnUpper_);
+    // The perturbed pass, should the plain one give a mechanism, differs in the costs only.
+    fill(layout, lp, true);
+    copy(task.again, lp.costs_[0]);
+    const int id = ahead_->add(std::move(task), order);
+    if (outline) outline->id = id;
+    return id;
+}
+
+int OptimizationCompliance::Outline::degree(const std::vector<double>& duals) const {
+    const std::size_t rows = rowAreas.size();
+    if (duals.size() != rows) return 0;
+    std::vector<char> joined(freeDofs.size(), 0);
+    int bars = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const RowArea& a = rowAreas[r];
+        if (!(areaFromDual(duals[r], a.tension, a.compression, a.length) > 0.0)) continue;
+        ++bars;
+        joined[static_cast<std::size_t>(rowEnds[2 * r])] = 1;
+        joined[static_cast<std::size_t>(rowEnds[2 * r + 1])] = 1;
+    }
+    int free = 0;
+    for (std::size_t n = 0; n < joined.size(); ++n)
+        if (joined[n]) free += freeDofs[n];
+    return bars - free;
+}
+
+bool OptimizationCompliance::endsInfeasible(int id) {
+    FemQor& model = *model_;
+    const LinearSolution& plain = ahead_->first(id);
+    if (plain.failed) return true;
+    const Layout layout = layOut();
+    const int rows = static_cast<int>(layout.rowBars.size());
+    if (static_cast<int>(plain.duals.size()) != rows) return false;
+
+    const int jointCount = model.nodes_.size();
+    std::vector<char> jointsActive(static_cast<std::size_t>(jointCount));
+    for (int n = 0; n < jointCount; ++n) jointsActive[static_cast<std::size_t>(n)] = model.nodes_[n]->active_;
+    auto apply = [&](const std::vector<double>& duals) {
+        for (int n = 0; n < jointCount; ++n) model.nodes_[n]->active_ = false;
+        for (int row = 0; row < rows; ++row) {
+            ElementMatrixBarLinkQor* bar = trussBar(layout.rowBars[static_cast<std::size_t>(row)]);
+            double area, stress;
+            areaFromDual(bar, duals[static_cast<std::size_t>(row)], area, stress);
+            bar->active_ = area > 0.0;
+            if (bar->active_) {
+                bar->nodes_[0]->active_ = true;
+                bar->nodes_[1]->active_ = true;
+            }
+        }
+    };
+    apply(plain.duals);
+    const int degree = model.GradoHiperestaticidad(1);
+    if (degree >= 0) return degree > 0;
+
+    // A mechanism: the flags go back and the perturbed pass decides.
+    for (int n = 0; n < jointCount; ++n) model.nodes_[n]->active_ = jointsActive[static_cast<std::size_t>(n)];
+    for (Element* bar : layout.rowBars) bar->active_ = true;
+    const LinearSolution& perturbed = ahead_->second(id);
+    if (perturbed.failed) return true;
+    apply(perturbed.duals);
+    return model.GradoHiperestaticidad(1) != 0;
+}
+
+void OptimizationCompliance::prepareRetry(int candidate) {
+    FemQor& model = *model_;
+    for (int b = 0; b < model.elements_.size(); ++b) optimization_joints::switchOn(model.elements_[b]);
+    setTopology(candidate, false);
+    if (model.GradoHiperestaticidad(1) >= 0) addProgramme(2L * candidate + 1, nullptr);
+}
+
+void OptimizationCompliance::anticipateTopologies(int next) {
+    FemQor& model = *model_;
+    const int candidates = candidateJoints_.rows();
+    // Tries a candidate's topology on the model and takes it away again; false when that failed, after which
+    // nothing more is prepared (the loop meets the same trouble at that candidate and answers it there).
+    auto tryCandidate = [&](auto prepare) {
+        try {
+            prepare();
+            resumeTopology(0);
+            return true;
+        } catch (...) {
+            resumeTopology(0);
+            anticipating_ = false;
+            return false;
+        }
+    };
+
+    if (next == 0) {
+        if (!ahead_) ahead_ = std::make_unique<SimplexAhead>();
+        ahead_->clear();
+        outlines_.assign(static_cast<std::size_t>(candidates), Outline{});
+        looked_ = 0;
+        // Without workers the programmes would only be laid out twice.
+        anticipating_ = ahead_->workers() > 0 && model.iterationLimit_ > 1;
+        for (int i = 0; anticipating_ && i < candidates; ++i)
+            tryCandidate([&] {
+                setTopology(i, true);
+                // The step of a mechanism builds no programme, and the loop goes on to the retry.
+                if (model.GradoHiperestaticidad(1) >= 0) addProgramme(2L * i, &outlines_[static_cast<std::size_t>(i)]);
+                else prepareRetry(i);
+            });
+        return;
+    }
+
+    // The candidates ahead of the loop whose programme is solved: those whose step ends infeasible get their
+    // retry, with all bars, laid out and solved ahead too. The degrees after the passes tell which, without
+    // the model; the model then confirms it and gives the retry its layout.
+    for (int j = std::max(looked_, next + 1); anticipating_ && j < candidates; ++j) {
+        const Outline& outline = outlines_[static_cast<std::size_t>(j)];
+        const int id = outline.id;
+        if (id >= 0 && !ahead_->solved(id)) break;
+        looked_ = j + 1;
+        if (id < 0 || !ahead_->usable(id)) continue;
+        const LinearSolution& plain = ahead_->first(id);
+        bool infeasible = plain.failed;
+        if (!infeasible) {
+            const int degree = outline.degree(plain.duals);
+            infeasible = degree > 0;
+            if (degree < 0) {
+                const LinearSolution& perturbed = ahead_->second(id);
+                infeasible = perturbed.failed || outline.degree(perturbed.duals) != 0;
+            }
+        }
+        if (!infeasible) continue;
+        tryCandidate([&] {
+            setTopology(j, true);
+            if (endsInfeasible(id)) prepareRetry(j);
+        });
+    }
+}
+
+void OptimizationCompliance::optimizeTopology() {
+    FemQor& model = *model_;
+    // A material without the values the programme needs stops here, before anything is built.
+    model.checkOptimizationData();
+    if (PreoptimizarTopologia()) return;
+
+    const Vector<Node*>& joints = model.nodes_;
+    const Vector<Element*>& bars = model.elements_;
+    const int jointCount = joints.size();
+    const int barCount = bars.size();
+    const Layout layout = layOut();
+    const std::vector<Element*>& rowBars = layout.rowBars;
+    const int rows = static_cast<int>(rowBars.size());
+    const int columns = layout.columns;
+    const int nonZeros = layout.nonZeros;
 
     // The flags at entry, which a failed programme or a mechanism gives back.
     Vector<bool> jointsActive(jointCount);
@@ -121,82 +380,35 @@ void OptimizationCompliance::optimizeTopology() {
 
     for (int pass = 0; pass < 2; ++pass) {
         const bool perturbed = pass == 1;
-        Random::srand(1);
-        const double loadMax = model.LoadMax();
-
-        // Columns and their costs.
-        int column = 0;
-        for (int n = 0; n < jointCount; ++n) {
-            const Node* joint = joints[n];
-            if (!joint->active_) continue;
-            for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
-                if (restrainedComponent(joint, k)) continue;
-                const double load = appliedLoad(joint, k);
-                lp.costs_[0][column] =
-                    perturbed ? loadMax * 1e-8 * Random::rand() / (-32767.0) - load : -load;
-                lp.columnTypes_[column] = 0;
-                ++column;
-            }
-        }
-
-        // Rows: the bar's elongation per unit length between its compressive and tensile limits.
-        for (int row = 0; row < rows; ++row) {
-            const MaterialQor* material =
-                static_cast<const MaterialQor*>(rowBars[static_cast<std::size_t>(row)]->material_);
-            lp.rowTypes_[row] = 3;
-            lp.rowLower_[row] = -material->densityCompression_ / material->stressCompression_;
-            lp.rowUpper_[row] = material->density_ / material->stressTension_;
-        }
-
-        // Triplets column by column: joint, degree of freedom, bar.
-        int entry = 0;
-        column = 0;
-        for (int n = 0; n < jointCount; ++n) {
-            const Node* joint = joints[n];
-            if (!joint->active_) continue;
-            for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
-                if (restrainedComponent(joint, k)) continue;
-                ++column;
-                for (int q = firstRow[static_cast<std::size_t>(n)]; q < firstRow[static_cast<std::size_t>(n) + 1];
-                     ++q) {
-                    const int r = jointRows[static_cast<std::size_t>(q)];
-                    if (!(std::fabs(cosine(r, k)) > 1e-12)) continue;
-                    const ElementMatrixBar* bar =
-                        static_cast<const ElementMatrixBar*>(rowBars[static_cast<std::size_t>(r)]);
-                    const double value = bar->rotation_[0][k] / bar->length_;
-                    lp.matrixRows_[entry] = r + 1;
-                    lp.matrixColumns_[entry] = column;
-                    lp.matrixValues_[entry] = bar->nodes_[0] == joint ? -value : value;
-                    ++entry;
-                }
-            }
-        }
-
+        fill(layout, lp, perturbed);
         lp.IniciarSimplex(1);
         if (lp.error_) return failure();
         if (model.iterationLimit_ <= 1) {
             model.setStatusText("Optimizando topología (var/res = %i/%i)", columns, rows);
             operatingSystem();
         }
-        if (perturbed) lp.resolveWithNewCosts();
-        else lp.ResolverSimplex();
+        if (!perturbed) {
+            if (!ahead_ || !ahead_->take(lp)) lp.ResolverSimplex();
+        } else if (!ahead_ || !ahead_->takeAgain(lp)) {
+            // A plain solution taken from ahead left no solver problem here to start from: the plain solve is
+            // made again first, so that this one starts from the same basis.
+            const std::vector<double>* plain = ahead_ ? ahead_->takenCosts() : nullptr;
+            if (plain && static_cast<int>(plain->size()) == columns) {
+                const Vector<double> costs = lp.costs_[0];
+                for (int j = 0; j < columns; ++j) lp.costs_[0][j] = (*plain)[static_cast<std::size_t>(j)];
+                lp.ResolverSimplex();
+                for (int j = 0; j < columns; ++j) lp.costs_[0][j] = costs[j];
+            }
+            lp.resolveWithNewCosts();
+        }
         if (lp.error_) return failure();
 
         // The forces are the duals: negative at the tensile limit, positive at the compressive one.
         for (int n = 0; n < jointCount; ++n) joints[n]->active_ = false;
         for (int row = 0; row < rows; ++row) {
             ElementMatrixBarLinkQor* bar = trussBar(rowBars[static_cast<std::size_t>(row)]);
-            const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
-            const double y = lp.duals_[row];
-            const double L = bar->length_;
             double area, stress;
-            if (y < 0.0) {
-                area = -y / material->stressTension_ / L;
-                stress = material->stressTension_;
-            } else {
-                area = y / material->stressCompression_ / L;
-                stress = -material->stressCompression_;
-            }
+            areaFromDual(bar, lp.duals_[row], area, stress);
             bar->values_[0] = area;
             bar->stress() = stress;
             bar->axialForce() = stress * area;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "truss/Optimization.h"
 
 namespace kelo {
 
 class Simplex;
+class SimplexAhead;
 
 // The minimum-mass topology step written as a linear programme in joint displacements: one free column per
 // free degree of freedom of an active joint (cost minus its load), one row per active bar (its elongation per
@@ -21,6 +25,57 @@ public:
     ~OptimizationCompliance() override;
 
     void optimizeTopology() override;
+    // Lays out the programme of every candidate (next = 0), and later that of the retry of each candidate whose
+    // step will end infeasible, and has them solved ahead on worker threads, so that the candidate loop finds
+    // their solutions ready.
+    void anticipateTopologies(int next) override;
+
+private:
+    // Where the programme of the current topology has its rows and entries.
+    struct Layout {
+        std::vector<Element*> rowBars;   // row r + 1 is rowBars[r]: the active bars in list order
+        std::vector<int> firstRow;       // joint n's rows are jointRows[firstRow[n] .. firstRow[n + 1])
+        std::vector<int> jointRows;
+        int columns = 0;
+        int nonZeros = 0;
+    };
+    Layout layOut() const;
+    // The programme of one pass into the holder: costs, column types, row bounds and triplets.
+    void fill(const Layout& layout, Simplex& lp, bool perturbed) const;
+    // The area and stress the programme gives a bar from its row's dual y: at the tensile limit when y < 0.
+    static void areaFromDual(const ElementMatrixBarLinkQor* bar, double y, double& area, double& stress);
+    static double areaFromDual(double y, double tension, double compression, double length);
+
+    // What decides the degree of a candidate's topology after its programme, kept apart from the model.
+    struct RowArea {
+        double tension, compression, length;   // the bar's allowable stresses and length
+    };
+    struct Outline {
+        int id = -1;                     // the programme in ahead_; -1 none
+        std::vector<int> rowEnds;        // per row, the places of the bar's two joints in the joint list
+        std::vector<RowArea> rowAreas;   // per row
+        std::vector<int> freeDofs;       // per joint, its free components as the degree counts them
+        // The degree after a pass with these duals: rows whose bar keeps an area less the free components of
+        // the joints they end at.
+        int degree(const std::vector<double>& duals) const;
+    };
+
+    // Lays out the programme of the model's topology and has it solved ahead; its number there, -1 when there
+    // is no programme. With an outline, also what the degree after the programme depends on.
+    int addProgramme(long order, Outline* outline);
+    // With a candidate's topology on the model and its programme `id` solved: whether the step ends with the
+    // topology infeasible, which sends the candidate loop to its retry. The flags are left as the step leaves
+    // them.
+    bool endsInfeasible(int id);
+    // The retry of a candidate whose step ended infeasible (all bars switched on, its joints joined again
+    // without splitting), laid out and solved ahead.
+    void prepareRetry(int candidate);
+
+    std::unique_ptr<SimplexAhead> ahead_;   // the candidates' programmes being solved ahead
+    std::unique_ptr<Simplex> scratch_;      // holder in which they are laid out
+    std::vector<Outline> outlines_;         // per candidate of the search
+    int looked_ = 0;                        // candidates below this were looked at for a retry
+    bool anticipating_ = false;             // programmes are being solved ahead for this search
 };
 
 }  // namespace kelo

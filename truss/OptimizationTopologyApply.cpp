@@ -47,6 +47,9 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
     const int firstNew = m.nodes_.size() - n;
     const int limit = (m.redundancy_ >= 0 && !split) ? 0 : m.crossings_;
     std::vector<Pair> pairs;
+    // The overlap question is asked of many pairs while the bars stay: their lines are read once.
+    std::vector<FemQor::BarLine> lines;
+    if (split && !crossingCandidate) lines = m.barLines();
     for (int N = 0; N < n; ++N) {
         Node* j = m.nodes_[firstNew + N];
         Element* bu = 2 * N < bars.size() ? bars[2 * N] : nullptr;
@@ -60,7 +63,7 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
                 test = true;
             } else if (!crossingCandidate) {
                 if (!hasEnd(bu, k)) {
-                    if (m.HayElementoSuperpuesto(j, k)) test = false;
+                    if (m.HayElementoSuperpuesto(j, k, lines)) test = false;
                     else test = BarraOpuesta(bu, j, k);
                 }
             } else if (!hasEnd(bu, k) && !hasEnd(bv, k)) {

@@ -29,6 +29,7 @@ int Optimization::bestTopology() {
     const bool tracing = m.stepTrace1_ || m.stepTrace2_;
     for (int i = 0; i < n; ++i) {
         if (m.stop_) return -1;
+        anticipateTopologies(i);
         setTopology(i, true);
         if (tracing && TrazarTopologia("Topología probada", i, n, false)) {
             resumeTopology(0);

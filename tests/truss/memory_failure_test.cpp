@@ -2,6 +2,7 @@
 // kind-4 memory error where no other layer names the failure), never as std::bad_alloc ending the program.
 // This test program's operator new can make one chosen allocation fail; every allocation of a piece of work is
 // made to fail in turn, and the sanitizer build checks that nothing leaks on the way out.
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -11,11 +12,12 @@
 
 namespace {
 
-long long allocations = 0;   // made so far
-long long failing = -1;      // the number of the allocation that fails; -1 none
+// Atomic: the optimization's worker threads allocate too.
+std::atomic<long long> allocations{0};   // made so far
+std::atomic<long long> failing{-1};      // the number of the allocation that fails; -1 none
 
 void* allocate(std::size_t size) {
-    if (allocations++ == failing) throw std::bad_alloc();
+    if (allocations++ == failing.load()) throw std::bad_alloc();
     void* p = std::malloc(size != 0 ? size : 1);
     if (p == nullptr) throw std::bad_alloc();
     return p;
