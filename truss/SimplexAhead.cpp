@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
-#include <type_traits>
 #include <cstring>
+#include <system_error>
 
 #include "truss/Simplex.h"
 
@@ -118,10 +117,10 @@ void give(const LinearSolution& s, Simplex& lp) {
 SimplexAhead::SimplexAhead(int workers) : workerCount_(workers) {
     if (workerCount_ < 0) workerCount_ = preset_;
     if (workerCount_ < 0) {
-        // The candidate loop takes a solution about every third of a solve's time, so three workers keep ahead
-        // of it; more would mostly solve programmes that a pause or an error leaves unread.
+        // One processor stays with the caller. The candidate loop takes a solution about every quarter of a
+        // solve's time: four workers keep ahead of it, and more would mostly add processor time.
         const int processors = static_cast<int>(std::thread::hardware_concurrency());
-        workerCount_ = std::clamp(processors - 1, 0, 3);
+        workerCount_ = std::clamp(processors - 1, 0, 4);
     }
 }
 
