@@ -1,5 +1,7 @@
 #include "truss/SimplexAhead.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -103,6 +105,14 @@ bool sameProgramme(const Simplex& lp, const LinearProgramme& p) {
            same(p.columnLower, lp.columnLower_) && same(p.columnUpper, lp.columnUpper_);
 }
 
+// The processors this process may run on.
+int processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 void give(const LinearSolution& s, Simplex& lp) {
     lp.error_ = s.failed;
     lp.objective_ = s.objective;
@@ -119,8 +129,7 @@ SimplexAhead::SimplexAhead(int workers) : workerCount_(workers) {
     if (workerCount_ < 0) {
         // One processor stays with the caller. The candidate loop takes a solution about every quarter of a
         // solve's time: four workers keep ahead of it, and more would mostly add processor time.
-        const int processors = static_cast<int>(std::thread::hardware_concurrency());
-        workerCount_ = std::clamp(processors - 1, 0, 4);
+        workerCount_ = std::clamp(processors() - 1, 0, 4);
     }
 }
 
@@ -244,16 +253,21 @@ bool SimplexAhead::take(Simplex& lp) {
     Entry* entry = find(lp);
     if (!entry) return false;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (entry->state == 0) {
-        // No worker has started on it: it is solved here, as it would have been without this class.
-        waiting_.erase(entry->queued);
-        entry->state = 1;
+    // Not started: it is solved here, as it would have been without this class. Being solved by a worker: the
+    // waiting ones that come next are solved here meanwhile, since they will be asked for soon.
+    while (entry->state != 2) {
+        Entry* next = entry->state == 0 ? entry : waiting_.empty() ? nullptr : waiting_.begin()->second;
+        if (!next) {
+            solved_.wait(lock);
+            continue;
+        }
+        waiting_.erase(next->queued);
+        next->state = 1;
         lock.unlock();
-        solve(*entry);
+        solve(*next);
         lock.lock();
-        entry->state = 2;
+        next->state = 2;
     }
-    solved_.wait(lock, [entry] { return entry->state == 2; });
     lock.unlock();
     if (entry->broken) return false;
     give(entry->first, lp);
