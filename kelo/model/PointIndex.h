@@ -21,7 +21,8 @@ class Point;
 // Places are kept in grids of cells whose width is a power of two no smaller than the reach of the lookups
 // that use them: the points near a place then lie in its cell or in the neighbouring ones. A grid is made when
 // a lookup first needs its width; a few widths are kept, and a lookup whose width is not among them uses the
-// next wider grid, which holds the same points in larger cells.
+// next wider grid, which holds the same points in larger cells. Points packed closer together than the reach
+// of a lookup are all compared with its place, one by one.
 class PointIndex {
 public:
     // Points closer than this in every coordinate coincide.
