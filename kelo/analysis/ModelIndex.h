@@ -30,7 +30,8 @@ public:
     // The line at `position` of the list, if taken in, has gained a point at k.
     void gained(const Vector<Line*>& list, int position, int k);
     // Calls visit(position, k) for every place k where a line of the list taken in holds the point, by
-    // position and then by k (so that the first call for a line gives the point's first place in it).
+    // position and then by k (so that the first call for a line gives the point's first place in it). The
+    // calls must not look anything up in these holders.
     template <class Visit>
     void visit(const Vector<Line*>& list, const Point* p, Visit visit) const;
     // The position of the first line taken in that holds the point, -1 when none.
@@ -42,7 +43,7 @@ private:
         int position;
         int k;
     };
-    // Fills places_ with the lines that hold the point as they stand, sorted by position and then by k.
+    // Fills found_ with the places where lines hold the point as they stand, sorted by position and then by k.
     void placesOf(const Vector<Line*>& list, const Point* p) const;
 
     std::unordered_multimap<const Point*, Place> places_;
@@ -55,10 +56,9 @@ private:
 template <class Visit>
 void LineHolders::visit(const Vector<Line*>& list, const Point* p, Visit visit) const {
     placesOf(list, p);
-    const std::vector<Place> found = found_;
-    for (std::size_t i = 0; i < found.size(); ++i)
-        if (i == 0 || found[i].position != found[i - 1].position || found[i].k != found[i - 1].k)
-            visit(found[i].position, found[i].k);
+    for (std::size_t i = 0; i < found_.size(); ++i)
+        if (i == 0 || found_[i].position != found_[i - 1].position || found_[i].k != found_[i - 1].k)
+            visit(found_[i].position, found_[i].k);
 }
 
 // The model's lists as the general reader and the checks after it look into them while a text is read:
