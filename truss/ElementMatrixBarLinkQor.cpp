@@ -6,15 +6,14 @@
 
 namespace kelo {
 
+// A candidate bar holds only what every bar is asked for: its values, ends, direction and the force and stress of
+// the truss load state (zero until an analysis writes them). It takes loads at its joints only, so it has no
+// tables of distributed loads, and its strain tables are made by the analysis that first needs them: of the
+// tens of thousands of bars of a ground structure only the few hundred active ones are ever analysed.
 ElementMatrixBarLinkQor::ElementMatrixBarLinkQor(int dimensions, int loadStates)
-    : ElementMatrixBarLink(dimensions, loadStates, 5), activeIndex_(-1) {
-    // Results of the base and the truss load state: zero force and stress until an analysis writes them.
-    strains_.resize(2);
-    strains_[1].resize(2, 2, 0.0);
+    : ElementMatrixBarLink(dimensions, loadStates, 5, false), activeIndex_(-1) {
     stresses_.resize(2);
     stresses_[1].resize(2, 2, 0.0);
-    equivalentStresses_.resize(2);
-    equivalentStresses_[1].resize(2, 0.0);
 }
 
 ElementMatrixBarLinkQor::ElementMatrixBarLinkQor(const ElementMatrixBarLinkQor& other)
@@ -44,8 +43,9 @@ void ElementMatrixBarLinkQor::calculateMass() {
         const double n = stresses_[1][1][0];
         compressed = n < 0.0 || std::isnan(n);
     }
-    const MaterialQor* truss = dynamic_cast<const MaterialQor*>(material_);
-    mass_ = volume_ * (compressed && truss ? truss->densityCompression_ : material_->density_);
+    // Only a compressed bar asks for the truss material's compression density.
+    const MaterialQor* truss = compressed ? dynamic_cast<const MaterialQor*>(material_) : nullptr;
+    mass_ = volume_ * (truss ? truss->densityCompression_ : material_->density_);
 }
 
 bool ElementMatrixBarLinkQor::fullMatricesLocal(bool, bool geometryOnly) {

@@ -5,7 +5,9 @@
 namespace kelo {
 
 // A candidate bar of the truss: a pin-jointed bar with five values (value 0 the area) whose mass is charged
-// with the compression density while it carries a compressive force in the truss load state (state 1).
+// with the compression density while it carries a compressive force in the truss load state (state 1). It
+// loads only its joints (no distributed loads) and gets its strain tables from the first analysis that needs
+// them, so that a candidate that is never analysed stays small.
 //
 // Row 1 of the bar's state-1 matrix of stresses_ (its local end forces) holds the axial force at the second
 // joint in column 0 (positive in tension) and the bar's stress in column 1; a new bar reads zero for both.

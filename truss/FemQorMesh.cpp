@@ -1,8 +1,11 @@
 // The ground structure: the input joints joined pairwise by candidate bars, overlapping candidates removed,
 // supports and loads on the joints, and the count of free degrees of freedom.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "kelo/core/Error.h"
 #include "kelo/model/Line.h"
@@ -15,7 +18,36 @@
 
 namespace kelo {
 
-void FemQor::fem(ProgressCallback progress, bool) { Fem::fem(progress, false); }
+// The library's preparation, step by step, with the truss's own mass total.
+void FemQor::fem(ProgressCallback progress, bool) {
+    mesh(progress);
+    try {
+        checkMesh(progress);
+    } catch (Error& e) {
+        objectSelected_ = e.object_;
+        throw Error(e.message_, e.kind_);
+    }
+    numberDofs(progress, true);
+    coupleDofs(progress);
+    applyLoads(progress);
+    imposeDisplacements(progress);
+    calculateMass(progress);
+    clock_.split(-1);
+}
+
+void FemQor::calculateMass(ProgressCallback progress) {
+    if (progress) progress(progressChannel_, "Calculando masa");
+    volume_ = 0.0;
+    mass_ = 0.0;
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
+        e->calculateMass();
+        volume_ += e->volume_;
+        mass_ += e->mass_;
+    }
+    if (progress) progress(progressChannel_, "Calculada masa");
+}
 
 bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {
     if (n->restrained_.rows() < 2) return withoutRowFixed;
@@ -206,16 +238,18 @@ void FemQor::EliminarElementosSuperpuestos() {
             for (int i = 0; i < u.size(); ++i) u[i] = -u[i];
     };
     Vector<double> ua, ub;
-    for (int j = 0; j < nodes_.size(); ++j) {
-        Node* joint = nodes_[j];
+    // At a joint, every pair of its bars (a listed before b) that are both active when met and leave it in the
+    // same direction switches off the longer (b on equal lengths); a bar switched off during its own turn still
+    // takes part in the rest of it. `members` lists the positions in the joint's list that can meet, in order.
+    auto compare = [&](Node* joint, const std::vector<int>& members) {
         const Vector<Element*>& bars = joint->elements_;
-        for (int ia = 0; ia < bars.size(); ++ia) {
-            Element* a = bars[ia];
-            if (!a->active_ || !countsTwice(a)) continue;
+        for (std::size_t p = 0; p < members.size(); ++p) {
+            Element* a = bars[members[p]];
+            if (!a->active_) continue;
             away(a, joint, ua);
-            for (int ib = ia + 1; ib < bars.size(); ++ib) {
-                Element* b = bars[ib];
-                if (!b->active_ || !countsTwice(b)) continue;
+            for (std::size_t q = p + 1; q < members.size(); ++q) {
+                Element* b = bars[members[q]];
+                if (!b->active_) continue;
                 away(b, joint, ub);
                 double dot = 0.0;
                 for (int i = 0; i < ua.size() && i < ub.size(); ++i) dot += ua[i] * ub[i];
@@ -224,6 +258,59 @@ void FemQor::EliminarElementosSuperpuestos() {
                 if (lengthElement(a) > lengthElement(b)) a->active_ = false;
                 else b->active_ = false;
             }
+        }
+    };
+
+    // Bars whose directions differ by a visible angle never meet the test above, so in a plane truss each
+    // joint's bars are sorted by the angle they leave at and only bars of one narrow fan are compared, pair by
+    // pair in list order as before: the joint costs its degree times its logarithm instead of its square. The
+    // fan's width (1e-3 rad) is far above the test's (1 - cos < 1e-8, about 1.4e-4 rad).
+    const double fan = 1e-3;
+    std::vector<int> members;
+    std::vector<std::pair<double, int>> fans;
+    for (int j = 0; j < nodes_.size(); ++j) {
+        Node* joint = nodes_[j];
+        const Vector<Element*>& bars = joint->elements_;
+        members.clear();
+        for (int k = 0; k < bars.size(); ++k)
+            if (bars[k]->active_ && countsTwice(bars[k])) members.push_back(k);
+        if (members.size() < 2) continue;
+        bool plane = true;
+        fans.clear();
+        for (const int k : members) {
+            const Vector<double>& c = static_cast<ElementMatrixBar*>(bars[k])->rotation_[0];
+            if (c.size() != 2) {
+                plane = false;
+                break;
+            }
+            const double sign = bars[k]->nodes_[0] == joint ? 1.0 : -1.0;
+            const double angle = std::atan2(sign * c[1], sign * c[0]);
+            if (!std::isfinite(angle)) {
+                plane = false;
+                break;
+            }
+            fans.emplace_back(angle, k);
+        }
+        if (!plane) {
+            compare(joint, members);
+            continue;
+        }
+        std::sort(fans.begin(), fans.end());
+        // Fans of neighbouring angles; the last fan joins the first when they meet across the angle pi.
+        std::vector<int> start;  // first place in `fans` of each fan
+        for (std::size_t i = 0; i < fans.size(); ++i)
+            if (i == 0 || fans[i].first - fans[i - 1].first >= fan) start.push_back(static_cast<int>(i));
+        const bool wraps = start.size() > 1 && fans.front().first + 2.0 * M_PI - fans.back().first < fan;
+        for (std::size_t f = 0; f < start.size(); ++f) {
+            if (wraps && f == 0) continue;  // taken with the last fan
+            const std::size_t end = f + 1 < start.size() ? static_cast<std::size_t>(start[f + 1]) : fans.size();
+            members.clear();
+            for (std::size_t i = static_cast<std::size_t>(start[f]); i < end; ++i) members.push_back(fans[i].second);
+            if (wraps && f + 1 == start.size())
+                for (std::size_t i = 0; i < static_cast<std::size_t>(start[1]); ++i) members.push_back(fans[i].second);
+            if (members.size() < 2) continue;
+            std::sort(members.begin(), members.end());
+            compare(joint, members);
         }
     }
     for (int i = 0; i < elements_.size(); ++i)
@@ -236,8 +323,11 @@ void FemQor::EliminarElementosSuperpuestos() {
 void FemQor::applyLoads(ProgressCallback progress) {
     if (progress) progress(progressChannel_, "Aplicando cargas");
     for (int i = 0; i < nodes_.size(); ++i) nodes_[i]->forces_ = 0.0;
-    for (int e = 0; e < elements_.size(); ++e) {
-        Element* bar = elements_[e];
+    // A switched-off bar takes no part in an analysis: its load tables are cleared by the first one after it is
+    // switched on again.
+    const Vector<Element*>& active = activeElements();
+    for (int e = 0; e < active.size(); ++e) {
+        Element* bar = active[e];
         for (MatrixProf<double>* table : {&bar->initialStrains_, &bar->bodyForces_, &bar->fixedEndForces_})
             for (int r = 0; r < table->rows(); ++r) (*table)[r] = 0.0;
     }
@@ -264,9 +354,10 @@ void FemQor::applyLoads(ProgressCallback progress) {
 
 void FemQor::imposeDisplacements(ProgressCallback progress) {
     Fem::imposeDisplacements(progress);
-    // A bar between two fully fixed joints carries nothing.
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* bar = elements_[i];
+    // A bar between two fully fixed joints carries nothing (a switched-off bar stays off).
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* bar = active[i];
         if (fullyFixed(bar->nodes_[0], false) && fullyFixed(bar->nodes_[1], false)) bar->active_ = false;
     }
 }

@@ -1,5 +1,6 @@
 // Symmetry restraints of single joints, and the deletion of switched-off joints and bars.
 #include <cmath>
+#include <unordered_map>
 
 #include "kelo/elements/Element.h"
 #include "kelo/model/Line.h"
@@ -80,20 +81,35 @@ void FemQor::EliminarNodosInactivos(bool all) {
 }
 
 void FemQor::EliminarElementosInactivos() {
+    // The bars that go, each with the last joint whose list it has left (-1 none yet).
+    std::unordered_map<const Element*, int> going;
+    for (int i = 0; i < elements_.size(); ++i)
+        if (!elements_[i]->active_) going.emplace(elements_[i], -1);
+    if (going.empty()) return;
+
+    // Each joint's list is compacted once, in order: a bar that goes leaves it at its first place there (a
+    // bar listed twice at one joint keeps its later entry, as a removal of the first occurrence does).
+    for (int j = 0; j < nodes_.size(); ++j) {
+        Vector<Element*>& bars = nodes_[j]->elements_;
+        int kept = 0;
+        for (int k = 0; k < bars.size(); ++k) {
+            Element* e = bars[k];
+            const auto found = going.find(e);
+            if (found != going.end() && found->second != j) {
+                found->second = j;
+                continue;
+            }
+            bars[kept++] = e;
+        }
+        if (kept < bars.size()) bars.resize(kept);
+    }
+
     int kept = 0;
     for (int i = 0; i < elements_.size(); ++i) {
         Element* e = elements_[i];
         if (e->active_) {
             elements_[kept++] = e;
             continue;
-        }
-        for (int j = 0; j < nodes_.size(); ++j) {
-            Vector<Element*>& bars = nodes_[j]->elements_;
-            for (int k = 0; k < bars.size(); ++k)
-                if (bars[k] == e) {
-                    bars.erase(k);
-                    break;
-                }
         }
         AnularElementoEliminado(e);
         delete e;

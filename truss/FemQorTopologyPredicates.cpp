@@ -338,12 +338,7 @@ void FemQor::CalcularLimitesMaximos() {
     if (!anyActive) activeAreaMin_ = 0.0;
 }
 
-int FemQor::numElementosNetos() {
-    int count = 0;
-    for (int i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->active_) ++count;
-    return count;
-}
+int FemQor::numElementosNetos() { return activeElements().size(); }
 
 int FemQor::numNodosNetos() {
     int count = 0;
@@ -361,8 +356,9 @@ int FemQor::numNodosNetos() {
 
 double FemQor::AreaMax() {
     double largest = 0.0;
-    for (int i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->active_ && elements_[i]->values_[0] > largest) largest = elements_[i]->values_[0];
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i)
+        if (active[i]->values_[0] > largest) largest = active[i]->values_[0];
     return largest;
 }
 

@@ -4,7 +4,50 @@
 #include "kelo/core/Vector.h"
 #include "truss/Dfpmin.h"
 
+#include <memory>
+#include <vector>
+
+struct glp_prob;
+
 namespace kelo {
+
+// A GLPK problem kept after its solve, with a copy of the programme it was built from (everything but the
+// costs), so that the same programme with other costs can be solved again starting from the basis the first
+// solve ended with: that basis is still feasible, and with costs that differ a little the simplex method has
+// little left to do.
+class SimplexProblem {
+public:
+    SimplexProblem() = default;
+    ~SimplexProblem();
+    SimplexProblem(const SimplexProblem&) = delete;
+    SimplexProblem& operator=(const SimplexProblem&) = delete;
+
+    // Deletes the problem and forgets the programme.
+    void release();
+    bool held() const { return problem_ != nullptr; }
+
+private:
+    friend class Numerical;
+    glp_prob* problem_ = nullptr;
+    std::vector<double> values_, rowLower_, rowUpper_, columnLower_, columnUpper_;
+    std::vector<int> entryRows_, entryColumns_, rowTypes_;
+};
+
+// What the LU solve keeps from one solve to the next: the column ordering and symbolic analysis of the last
+// pattern it factorised, used again while the pattern stays (the equilibrium matrix of a geometry pass keeps its
+// pattern while the joints move). Only the sparse build keeps anything.
+class LuMemory {
+public:
+    LuMemory();
+    ~LuMemory();
+    LuMemory(const LuMemory&) = delete;
+    LuMemory& operator=(const LuMemory&) = delete;
+
+private:
+    friend class Numerical;
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The numerical services the optimization calls: the linear-programme solver (GLPK), the bounded
 // quasi-Newton minimiser and the inverse of a dense matrix. Static operations only.
@@ -26,6 +69,14 @@ public:
                         const Vector<int>& rowTypes, const Vector<double>& columnLower,
                         const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
                         Vector<double>& duals);
+    // The same, keeping the solved problem in `kept` (whatever it held before is deleted). With `fromBasis`,
+    // when `kept` holds a problem of this very programme but for the costs, that problem gets the new costs
+    // and is solved again from the basis its last solve ended with; otherwise the solve starts afresh.
+    static bool simplex(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
+                        const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
+                        const Vector<int>& rowTypes, const Vector<double>& columnLower,
+                        const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
+                        Vector<double>& duals, SimplexProblem& kept, bool fromBasis);
 
     // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
     // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,
@@ -37,6 +88,14 @@ public:
     // result = inverse of a copy of a (a and result may be the same matrix). True when the inverse does not
     // exist: its first entry is then the marker 2147483647.0, as every entry is.
     static bool inverse(Matrix1<double>& a, Matrix1<double>& result);
+
+    // Solves A x = b for the n x n matrix A given by its entries (0-based rows and columns and values; entries
+    // at one place add up), by an LU factorisation with partial pivoting: sparse where the build has the
+    // sparse solvers, dense in the x86 build. b holds the right-hand side on entry and the solution on return.
+    // True when A is singular (a zero pivot) or the entries do not fit n; b is then left as it was. With a
+    // memory, the symbolic analysis of an unchanged pattern is taken from it (the solution is the same).
+    static bool solve(int n, const std::vector<int>& rows, const std::vector<int>& columns,
+                      const std::vector<double>& values, std::vector<double>& b, LuMemory* memory = nullptr);
 
     // The gradient tolerance of minimize: the cube root of the machine epsilon divided by 100.
     static constexpr double GRADIENT_TOLERANCE = 6.055454452393342e-08;

@@ -131,8 +131,8 @@ void Optimization::optimizeSize() {
     }
 
     const double area = propertyArea();
-    for (int i = 0; i < model.elements_.size(); ++i)
-        if (model.elements_[i]->active_) model.elements_[i]->values_[0] = area;
+    const Vector<Element*>& active = model.activeElements();
+    for (int i = 0; i < active.size(); ++i) active[i]->values_[0] = area;
 
     const double conditionLimit = model.iterationLimit_ > 1 ? 1e10 : 0.0;
     if (analysis_->analyze(nullptr, false, true, conditionLimit)) {
@@ -142,9 +142,10 @@ void Optimization::optimizeSize() {
     }
 
     const bool alternativeFloor = model.minimumAreaGeometry_ > 0.0;
-    for (int i = 0; i < model.elements_.size(); ++i) {
-        ElementMatrixBarLinkQor* bar = trussBar(model.elements_[i]);
-        if (bar->active_) bar->values_[0] = AreaFuerza(bar, bar->axialForce(), alternativeFloor);
+    const Vector<Element*>& sized = model.activeElements();
+    for (int i = 0; i < sized.size(); ++i) {
+        ElementMatrixBarLinkQor* bar = trussBar(sized[i]);
+        bar->values_[0] = AreaFuerza(bar, bar->axialForce(), alternativeFloor);
     }
     CalcularTensiones();
     model.calculateMass(nullptr);
@@ -196,9 +197,9 @@ double Optimization::AreaFuerza(Element* e, double N, bool alternativeFloor) {
 }
 
 void Optimization::CalcularTensiones() {
-    for (int i = 0; i < model_->elements_.size(); ++i) {
-        ElementMatrixBarLinkQor* bar = trussBar(model_->elements_[i]);
-        if (!bar->active_) continue;
+    const Vector<Element*>& active = model_->activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        ElementMatrixBarLinkQor* bar = trussBar(active[i]);
         const double area = bar->values_[0];
         bar->stress() = area == 0.0 ? 0.0 : bar->axialForce() / area;
     }

@@ -7,6 +7,7 @@
 #include "kelo/core/Matrix1.h"
 #include "kelo/core/MatrixProf.h"
 #include "kelo/core/Vector.h"
+#include "truss/Numerical.h"
 
 namespace kelo {
 
@@ -78,6 +79,7 @@ public:
     Vector<Node*> dofJoints_;          // joint of each free degree of freedom
     Vector<int> variableComponents_;   // axis of each geometry variable
     Vector<Node*> variableJoints_;     // joint of each geometry variable
+    LuMemory equilibriumLu_;           // the gradient's LU solve keeps the analysis of the last pattern here
 
     // Meshes the model into its ground structure (nothing when it stands), numbers its degrees of freedom,
     // counts the free ones and creates the analysis. Clears the model's stop_ and forceMax_.
@@ -153,6 +155,9 @@ public:
     double DerivadaMasaVariable(Node* joint, int axis, Element* bar, Matrix1<double>& inverse, Matrix1<double>& D);
     // dA/dN of AreaFuerza (with the length change dL and the force change dN of the same step).
     double DerivadaAreaFuerza(Element* bar, double N, double A, double dL, double dN, bool alternativeFloor);
+    // The gradient of the geometry objective at the current geometry, by one solve with the transposed
+    // equilibrium matrix (see the definition); true, with g untouched, when that matrix has no solution.
+    bool gradientAdjoint(double* g);
     // The minimiser's callbacks: they reach the optimization that minimises now.
     static void FuncionGeometria(int* n, double* x, double* f);
     static void GradientesFuncionGeometria(int* n, double* x, double* g);
@@ -266,6 +271,12 @@ protected:
     void clampToBorder(Vector<double>& point);
     // What a failed check undoes while only state 0 is stored.
     void failureReset();
+    // Pieces of the sizing rule's derivative: the area is held at a floor (it does not follow the force); the
+    // slenderness area of a bar under force N, with the slenderness limit that gives it (0: none); and dA/dN
+    // while the force governs the area.
+    bool areaAtFloor(double A, bool alternativeFloor) const;
+    double slendernessArea(const ElementMatrixBarLinkQor* bar, double N, double& lambda) const;
+    double areaForceSlope(const ElementMatrixBarLinkQor* bar, double N) const;
 };
 
 }  // namespace kelo

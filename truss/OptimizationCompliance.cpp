@@ -3,6 +3,8 @@
 #include "truss/OptimizationCompliance.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "kelo/core/Error.h"
 #include "truss/ElementMatrixBarLinkQor.h"
@@ -32,16 +34,37 @@ void OptimizationCompliance::optimizeTopology() {
     const int jointCount = joints.size();
     const int barCount = bars.size();
 
-    // Rows: the active bars in list order (1-based row of each, 0 for an inactive bar).
-    Vector<int> rowOf(barCount, 0);
-    int rows = 0;
-    for (int e = 0; e < barCount; ++e)
-        if (bars[e]->active_) rowOf[e] = ++rows;
+    // Rows: the active bars in list order (row r + 1 is rowBars[r]).
+    const Vector<Element*>& active = model.activeElements();
+    const std::vector<Element*> rowBars(active.data_, active.data_ + active.size());
+    const int rows = static_cast<int>(rowBars.size());
+
+    // Each joint's rows, in row order: the entries of a column follow the bars' list order, as a scan of the
+    // whole list for the bars that end at the joint would give them, at the cost of the active bars only.
+    std::unordered_map<const Node*, int> jointIndex;
+    for (int n = 0; n < jointCount; ++n) jointIndex.emplace(joints[n], n);
+    std::vector<int> firstRow(static_cast<std::size_t>(jointCount) + 1, 0);
+    std::vector<int> jointRows;
+    {
+        std::vector<std::vector<int>> lists(static_cast<std::size_t>(jointCount));
+        for (int r = 0; r < rows; ++r) {
+            const Element* bar = rowBars[static_cast<std::size_t>(r)];
+            for (int end = 0; end < 2; ++end) {
+                if (end == 1 && bar->nodes_[1] == bar->nodes_[0]) continue;
+                const auto found = jointIndex.find(bar->nodes_[end]);
+                if (found != jointIndex.end()) lists[static_cast<std::size_t>(found->second)].push_back(r);
+            }
+        }
+        for (int n = 0; n < jointCount; ++n) {
+            const std::vector<int>& list = lists[static_cast<std::size_t>(n)];
+            jointRows.insert(jointRows.end(), list.begin(), list.end());
+            firstRow[static_cast<std::size_t>(n) + 1] = static_cast<int>(jointRows.size());
+        }
+    }
 
     // Columns: the free degrees of freedom of the active joints; entries where a bar's cosine counts.
-    auto counts = [](const Element* bar, const Node* joint, int k) {
-        if (!bar->active_ || (bar->nodes_[0] != joint && bar->nodes_[1] != joint)) return false;
-        return std::fabs(static_cast<const ElementMatrixBar*>(bar)->rotation_[0][k]) > 1e-12;
+    auto cosine = [&rowBars](int r, int k) {
+        return static_cast<const ElementMatrixBar*>(rowBars[static_cast<std::size_t>(r)])->rotation_[0][k];
     };
     int columns = 0;
     int nonZeros = 0;
@@ -51,8 +74,8 @@ void OptimizationCompliance::optimizeTopology() {
         for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
             if (restrainedComponent(joint, k)) continue;
             ++columns;
-            for (int e = 0; e < barCount; ++e)
-                if (counts(bars[e], joint, k)) ++nonZeros;
+            for (int q = firstRow[static_cast<std::size_t>(n)]; q < firstRow[static_cast<std::size_t>(n) + 1]; ++q)
+                if (std::fabs(cosine(jointRows[static_cast<std::size_t>(q)], k)) > 1e-12) ++nonZeros;
         }
     }
 
@@ -72,6 +95,11 @@ void OptimizationCompliance::optimizeTopology() {
         simplex_ = new SimplexSparse(columns, rows, nonZeros);
     }
     Simplex& lp = *simplex_;
+    // The solver's problem lives for this step only: the perturbed pass starts from the plain pass's basis.
+    struct Release {
+        Simplex& lp;
+        ~Release() { lp.releaseSolver(); }
+    } release{lp};
 
     auto failure = [&]() {
         if (model.iterationLimit_ > 1) {
@@ -112,10 +140,9 @@ void OptimizationCompliance::optimizeTopology() {
         }
 
         // Rows: the bar's elongation per unit length between its compressive and tensile limits.
-        for (int e = 0; e < barCount; ++e) {
-            const int row = rowOf[e] - 1;
-            if (row < 0) continue;
-            const MaterialQor* material = static_cast<const MaterialQor*>(bars[e]->material_);
+        for (int row = 0; row < rows; ++row) {
+            const MaterialQor* material =
+                static_cast<const MaterialQor*>(rowBars[static_cast<std::size_t>(row)]->material_);
             lp.rowTypes_[row] = 3;
             lp.rowLower_[row] = -material->densityCompression_ / material->stressCompression_;
             lp.rowUpper_[row] = material->density_ / material->stressTension_;
@@ -130,11 +157,14 @@ void OptimizationCompliance::optimizeTopology() {
             for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
                 if (restrainedComponent(joint, k)) continue;
                 ++column;
-                for (int e = 0; e < barCount; ++e) {
-                    if (!counts(bars[e], joint, k)) continue;
-                    const ElementMatrixBar* bar = static_cast<const ElementMatrixBar*>(bars[e]);
+                for (int q = firstRow[static_cast<std::size_t>(n)]; q < firstRow[static_cast<std::size_t>(n) + 1];
+                     ++q) {
+                    const int r = jointRows[static_cast<std::size_t>(q)];
+                    if (!(std::fabs(cosine(r, k)) > 1e-12)) continue;
+                    const ElementMatrixBar* bar =
+                        static_cast<const ElementMatrixBar*>(rowBars[static_cast<std::size_t>(r)]);
                     const double value = bar->rotation_[0][k] / bar->length_;
-                    lp.matrixRows_[entry] = rowOf[e];
+                    lp.matrixRows_[entry] = r + 1;
                     lp.matrixColumns_[entry] = column;
                     lp.matrixValues_[entry] = bar->nodes_[0] == joint ? -value : value;
                     ++entry;
@@ -148,15 +178,14 @@ void OptimizationCompliance::optimizeTopology() {
             model.setStatusText("Optimizando topología (var/res = %i/%i)", columns, rows);
             operatingSystem();
         }
-        lp.ResolverSimplex();
+        if (perturbed) lp.resolveWithNewCosts();
+        else lp.ResolverSimplex();
         if (lp.error_) return failure();
 
         // The forces are the duals: negative at the tensile limit, positive at the compressive one.
         for (int n = 0; n < jointCount; ++n) joints[n]->active_ = false;
-        for (int e = 0; e < barCount; ++e) {
-            const int row = rowOf[e] - 1;
-            if (row < 0 || !barsActive[e]) continue;
-            ElementMatrixBarLinkQor* bar = trussBar(bars[e]);
+        for (int row = 0; row < rows; ++row) {
+            ElementMatrixBarLinkQor* bar = trussBar(rowBars[static_cast<std::size_t>(row)]);
             const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
             const double y = lp.duals_[row];
             const double L = bar->length_;

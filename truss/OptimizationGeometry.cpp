@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "kelo/core/Error.h"
 #include "truss/ElementMatrixBarLinkQor.h"
@@ -206,10 +208,8 @@ void Optimization::SetGeometria(double* x) {
         }
         if (moved) model.transformFemGlobals(joint);
     }
-    for (int i = 0; i < model.elements_.size(); ++i) {
-        ElementMatrixBarLinkQor* bar = trussBar(model.elements_[i]);
-        if (bar->active_) bar->fullMatricesLocal(false, true);
-    }
+    const Vector<Element*>& active = model.activeElements();
+    for (int i = 0; i < active.size(); ++i) trussBar(active[i])->fullMatricesLocal(false, true);
 }
 
 void Optimization::GetGeometria(double* x) {
@@ -256,28 +256,10 @@ void Optimization::gradientFunctionGeometry(double* x, double* g, bool check, bo
     }
 
     SetGeometria(x);
-    const int m = dofJoints_.size();
-    Matrix1<double> inverse(m, m);
-    MatrizCosenos(inverse);
-    // No inverse means no equilibrium of this geometry: the analytic gradient is then taken as zero rather
-    // than computed from the marker values of a failed inverse.
-    const bool singular = m > 0 && Numerical::inverse(inverse, inverse);
-    if (singular) {
+    // No solution of the equilibrium equations means no equilibrium of this geometry: the analytic gradient is
+    // then taken as zero.
+    if (gradientAdjoint(g))
         for (int i = 0; i < variableCount_; ++i) g[i] = 0.0;
-    } else {
-        Matrix1<double> D(m, m);
-        for (int i = 0; i < variableCount_; ++i) {
-            Node* joint = variableJoints_[i];
-            const int axis = variableComponents_[i];
-            DerivadaMatrizCosenosVariable(joint, axis, D);
-            double sum = 0.0;
-            for (int e = 0; e < model_->elements_.size(); ++e) {
-                Element* bar = model_->elements_[e];
-                if (bar->active_) sum += DerivadaMasaVariable(joint, axis, bar, inverse, D);
-            }
-            g[i] = sum / objectiveScale_;
-        }
-    }
 
     if (!check) return;
     const double h = 1e-8;
@@ -318,6 +300,98 @@ void Optimization::gradientFunctionGeometry(double* x, double* g, bool check, bo
         }
         g[i] = estimate;
     }
+}
+
+// The derivative of the mass by the adjoint method. The mass is the sum over the bars of rho_e A_e(N_e, L_e) L_e,
+// and the forces solve C N = P, so that a variable x changes them by dN = -C^-1 (dC/dx) N. With w_e = dM/dN_e
+// through the area, the force part of dM/dx is -w^T C^-1 (dC/dx) N = -lambda^T (dC/dx) N, lambda solving
+// C^T lambda = w: one solve for all the variables. dC/dx has entries only in the columns of the bars at the
+// variable's joint, so each variable costs in proportion to that joint's active bars. The length part,
+// rho_e (A_e + the slenderness area's change) dL_e/dx, belongs to those bars too. True when C^T cannot be
+// solved (not square, or singular).
+bool Optimization::gradientAdjoint(double* g) {
+    FemQor& model = *model_;
+    const int m = dofJoints_.size();
+    const Vector<Element*>& active = model.activeElements();
+    const int bars = active.size();
+    if (m > 0 && bars != m) return true;
+
+    const bool alternativeFloor = model_->minimumAreaGeometry_ > 0.0;
+    std::vector<double> w(static_cast<std::size_t>(bars), 0.0);         // dM/dN through the area
+    std::vector<double> perLength(static_cast<std::size_t>(bars), 0.0);  // dM/dL
+    std::vector<int> rows, columns;
+    std::vector<double> values;
+    rows.reserve(static_cast<std::size_t>(4 * bars));
+    columns.reserve(static_cast<std::size_t>(4 * bars));
+    values.reserve(static_cast<std::size_t>(4 * bars));
+    for (int k = 0; k < bars; ++k) {
+        ElementMatrixBarLinkQor* bar = trussBar(active[k]);
+        const double N = bar->axialForce();
+        const double A = bar->values_[0];
+        const double L = bar->length_;
+        const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+        const double rho = N < 0.0 ? material->densityCompression_ : material->density_;
+        double lambda = 0.0;
+        const double slender = slendernessArea(bar, N, lambda);
+        double lengthArea = 0.0;  // the area's change with the length
+        if (!areaAtFloor(A, alternativeFloor)) {
+            if (A == slender && A > 0.0) lengthArea = 2.0 * L / (lambda * lambda * bar->values_[1]);
+            else w[static_cast<std::size_t>(k)] = rho * L * areaForceSlope(bar, N);
+        }
+        perLength[static_cast<std::size_t>(k)] = rho * (A + lengthArea * L);
+        // Row k of C^T: the bar's direction at the free components of its ends, from the first to the second.
+        const Vector<double>& c = bar->rotation_[0];
+        for (int end = 0; end < 2; ++end) {
+            const NodeQor* joint = static_cast<const NodeQor*>(bar->nodes_[end]);
+            for (int b = 0; b < joint->freeDofIndex_.size() && b < c.size(); ++b) {
+                const int q = joint->freeDofIndex_[b];
+                if (q < 0 || q >= m) continue;
+                rows.push_back(k);
+                columns.push_back(q);
+                values.push_back(end == 0 ? c[b] : -c[b]);
+            }
+        }
+    }
+    std::vector<double> adjoint(w);
+    if (m > 0 && Numerical::solve(m, rows, columns, values, adjoint, &equilibriumLu_)) return true;
+
+    // The active bars at each joint that carries a variable.
+    std::unordered_map<const Node*, std::vector<int>> barsAt;
+    for (int v = 0; v < variableCount_; ++v) barsAt[variableJoints_[v]];
+    for (int k = 0; k < bars; ++k)
+        for (int end = 0; end < 2; ++end) {
+            const auto found = barsAt.find(active[k]->nodes_[end]);
+            if (found != barsAt.end()) found->second.push_back(k);
+        }
+
+    for (int v = 0; v < variableCount_; ++v) {
+        const Node* P = variableJoints_[v];
+        const int a = variableComponents_[v];
+        double sum = 0.0;
+        for (const int k : barsAt[P]) {
+            const ElementMatrixBarLinkQor* bar = trussBar(active[k]);
+            const Vector<double>& c = bar->rotation_[0];
+            const double L = bar->length_;
+            const bool first = bar->nodes_[0] == P;
+            const double sign = first ? -1.0 : 1.0;  // moving P lengthens the bar along -c or +c
+            sum += perLength[static_cast<std::size_t>(k)] * sign * c[a] * variableScale_[a];
+            // (dC/dx N)_q for the free components q at the bar's ends, weighed by lambda_q.
+            double force = 0.0;
+            for (int end = 0; end < 2; ++end) {
+                const NodeQor* joint = static_cast<const NodeQor*>(bar->nodes_[end]);
+                for (int b = 0; b < joint->freeDofIndex_.size() && b < c.size(); ++b) {
+                    const int q = joint->freeDofIndex_[b];
+                    if (q < 0 || q >= m) continue;
+                    const double d = a == b ? (1.0 - c[b] * c[b]) / L * variableScale_[b]
+                                            : -c[b] * c[a] / L * variableScale_[a];
+                    force += adjoint[static_cast<std::size_t>(q)] * sign * (end == 0 ? d : -d);
+                }
+            }
+            sum -= bar->axialForce() * force;
+        }
+        g[v] = sum / objectiveScale_;
+    }
+    return false;
 }
 
 void Optimization::MatrizCosenos(Matrix1<double>& C) {
@@ -404,28 +478,38 @@ double Optimization::DerivadaMasaVariable(Node* P, int a, Element* e, Matrix1<do
 double Optimization::DerivadaAreaFuerza(Element* e, double N, double A, double dL, double dN,
                                         bool alternativeFloor) {
     ElementMatrixBarLinkQor* bar = trussBar(e);
-    if (alternativeFloor && A == model_->minimumAreaGeometry_) return 0.0;
-    if (!alternativeFloor && A > 0.0 && A == model_->minimumArea_) return 0.0;
+    if (areaAtFloor(A, alternativeFloor)) return 0.0;
+    double lambda = 0.0;
+    const double m = slendernessArea(bar, N, lambda);
+    if (A == m && A > 0.0) return 2.0 * bar->length_ * dL / (lambda * lambda * bar->values_[1]) / dN;
+    return areaForceSlope(bar, N);
+}
 
-    const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+bool Optimization::areaAtFloor(double A, bool alternativeFloor) const {
+    if (alternativeFloor) return A == model_->minimumAreaGeometry_;
+    return A > 0.0 && A == model_->minimumArea_;
+}
+
+double Optimization::slendernessArea(const ElementMatrixBarLinkQor* bar, double N, double& lambda) const {
+    // As the sizing computes it: none without a compression limit, none in tension without a tension limit.
     const double L = bar->length_;
     const double k = bar->values_[1];
     const double slenderT = bar->values_[2];
     const double slenderC = bar->values_[3];
+    lambda = 0.0;
+    if (slenderC <= 0.0) return 0.0;
+    lambda = N >= 0.0 ? slenderT : slenderC;
+    return lambda > 0.0 ? (L / lambda) * (L / lambda) / k : 0.0;
+}
 
-    // The slenderness area, as the sizing computes it (none in tension without a tension limit).
-    double m = 0.0;
-    double lambda = 0.0;
-    if (slenderC > 0.0) {
-        lambda = N >= 0.0 ? slenderT : slenderC;
-        if (lambda > 0.0) m = (L / lambda) * (L / lambda) / k;
-    }
-    if (A == m && A > 0.0) return 2.0 * L * dL / (lambda * lambda * k) / dN;
-
+double Optimization::areaForceSlope(const ElementMatrixBarLinkQor* bar, double N) const {
+    const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
     const double forceMax = model_->forceMax_;
     if (N > 1e-8 * forceMax) return 1.0 / material->stressTension_;
     if (N < -1e-8 * forceMax) {
         if (model_->bucklingSizing_ != 0) {
+            const double L = bar->length_;
+            const double k = bar->values_[1];
             const double youngC = material->youngCompression_;
             const double h = std::pow(material->stressCompression_ * L / M_PI, 2.0) / (k * youngC);
             if (-N <= h) return -(L / (2.0 * M_PI)) / std::sqrt(k * youngC * -N);

@@ -43,7 +43,12 @@ void SimplexSparse::IniciarSimplex(int) {
 
 void SimplexSparse::ResolverSimplex() {
     error_ = Numerical::simplex(matrixValues_, matrixRows_, matrixColumns_, rowLower_, rowUpper_, costs_[0],
-                                rowTypes_, columnLower_, columnUpper_, objective_, solution_, duals_);
+                                rowTypes_, columnLower_, columnUpper_, objective_, solution_, duals_, problem_, false);
+}
+
+void SimplexSparse::resolveWithNewCosts() {
+    error_ = Numerical::simplex(matrixValues_, matrixRows_, matrixColumns_, rowLower_, rowUpper_, costs_[0],
+                                rowTypes_, columnLower_, columnUpper_, objective_, solution_, duals_, problem_, true);
 }
 
 }  // namespace kelo

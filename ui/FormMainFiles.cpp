@@ -113,8 +113,7 @@ QString TFormMain::FileCaption(const std::string& name) {
     return QStringLiteral(" QOR :  ") + QFileInfo(decoded(name)).fileName();
 }
 
-std::string TFormMain::ChooseFile(Dialog dialog, FileChooser::Mode mode, const char* title, const char* filter,
-                                  const char* extension, bool propose) {
+std::string TFormMain::ChooseFile(Dialog dialog, FileChooser::Mode mode, const char* extension, bool propose) {
     if (propose) {
         // Without a file in the caption the dialog keeps the name it had.
         const QString proposal = ProposedName(windowTitle(), extension);
@@ -122,7 +121,7 @@ std::string TFormMain::ChooseFile(Dialog dialog, FileChooser::Mode mode, const c
     }
     const QString folder = lastFolder_.isEmpty() ? QDir::currentPath() : lastFolder_;
     const FileChooser::Request request{
-        mode, shown(title), shown(filter), QString::fromLatin1(extension),
+        mode, dialogTitles_[dialog], dialogFilters_[dialog], QString::fromLatin1(extension),
         dialogNames_[dialog].isEmpty() ? folder : QDir(folder).filePath(dialogNames_[dialog])};
     const QString path = chooser_->choose(this, request);
     if (path.isEmpty()) return std::string();
@@ -156,7 +155,7 @@ void TFormMain::MenuNewClick() {
 void TFormMain::MenuOpenClick() {
     if (running_ > 0 || !ConfirmClearDataResults(true)) return;
     const std::string name =
-        ChooseFile(OpenDialog, FileChooser::open, "Abrir", "Archivos de datos (*.qor)|*.qor", "qor", false);
+        ChooseFile(OpenDialog, FileChooser::open, "qor", false);
     if (name.empty()) {
         InvalidateOpenGL();
         return;
@@ -279,7 +278,7 @@ void TFormMain::GenerateMatrix(const std::string& name) {
 void TFormMain::MenuSaveAsClick() {
     if (running_ > 0) return;
     const std::string name =
-        ChooseFile(SaveAsDialog, FileChooser::save, "Guardar como", "Archivos de datos (*.qor)|*.qor", "qor");
+        ChooseFile(SaveAsDialog, FileChooser::save, "qor");
     if (name.empty()) {
         InvalidateOpenGL();
         return;
@@ -304,8 +303,7 @@ void TFormMain::MenuSaveAsClick() {
 }
 
 void TFormMain::MenuSaveScreenClick() {
-    const std::string name = ChooseFile(SaveScreenAsDialog, FileChooser::saveWritable, "Guardar pantalla",
-                                        "Archivos de gráficos (*.bmp)|*.bmp", "bmp");
+    const std::string name = ChooseFile(SaveScreenAsDialog, FileChooser::saveWritable, "bmp");
     if (!name.empty()) SaveGraphs(name);
 }
 
@@ -327,8 +325,7 @@ void TFormMain::SaveGraphs(const std::string& name) {
 
 void TFormMain::MenuSaveResultsClick() {
     if (fem_ == nullptr || optimization_ == nullptr || running_ > 0) return;
-    const std::string name = ChooseFile(SaveResultsAsDialog, FileChooser::save, "Guardar resultados",
-                                        "Archivos de resultados (*.rst)|*.rst", "rst");
+    const std::string name = ChooseFile(SaveResultsAsDialog, FileChooser::save, "rst");
     if (name.empty()) return;
     SaveCursor(QCursor(Qt::BusyCursor));
     DisableMenusButtons();
@@ -353,8 +350,7 @@ void TFormMain::MenuRecuperateResultsClick() {
     if (fem_ == nullptr || running_ > 0) return;
     // The results in the window are dropped by the recovery: unsaved ones are asked for first.
     if (!ConfirmClearDataResults(false)) return;
-    const std::string name = ChooseFile(RecuperateResultsDialog, FileChooser::open, "Recuperar resultados",
-                                        "Archivos de resultados (*.rst)|*.rst", "rst");
+    const std::string name = ChooseFile(RecuperateResultsDialog, FileChooser::open, "rst");
     if (name.empty()) return;
     try {
         ClearData(false);

@@ -31,6 +31,7 @@ bool Analysis::solveSystem(ProgressCallback progress, bool throwOnError, double 
         } else {
             throw Error("Error en análisis: Solver no implementado", 4);
         }
+        solver_->memory_ = &solveMemory_;
         return solver_->solve(progress, throwOnError, conditionLimit);
     } catch (const Error& e) {
         throw Error(e.message_, e.kind_);

@@ -14,6 +14,7 @@ class Analysis {
 public:
     Fem* model_;                    // the analysed model; not owned
     std::unique_ptr<Solve> solver_;  // the solver of the last solve; null until the first
+    std::unique_ptr<SolveMemory> solveMemory_;  // what the solvers keep from one solve to the next
 
     explicit Analysis(Fem* model);
     Analysis(const Analysis&) = delete;

@@ -151,6 +151,21 @@ long long Fem::bytes() const {
     return total;
 }
 
+const Vector<Element*>& Fem::activeElements() {
+    const unsigned long long changes = ActiveFlag::changes();
+    if (changes == indexedChanges_ && elements_.data_ == indexedStorage_ && elements_.size() == indexedCount_)
+        return activeElements_;
+    activeElements_.resize(elements_.size());
+    int active = 0;
+    for (int i = 0; i < elements_.size(); ++i)
+        if (elements_[i]->active_) activeElements_[active++] = elements_[i];
+    activeElements_.resize(active);
+    indexedChanges_ = changes;
+    indexedStorage_ = elements_.data_;
+    indexedCount_ = elements_.size();
+    return activeElements_;
+}
+
 int Fem::numDimensions() const { return points_.size() > 0 ? points_[0]->coordinates_.size() : 0; }
 
 void Fem::actualize() {

@@ -103,6 +103,12 @@ public:
     void resetLineSelect();
     // Memory of the mesh: every node's and every element's own estimate.
     long long bytes() const;
+    // The active elements of elements_, in list order: the elements that analyses, masses and results visit.
+    // The index is built again on the first call after an element was switched on or off, made, assigned or
+    // destroyed, or after the list changed its length or storage, so it never needs to be told (see
+    // ActiveFlag). Entries of the list exchanged among themselves, and nothing else, would go unnoticed;
+    // nothing in the program reorders its elements that way.
+    const Vector<Element*>& activeElements();
     // The coordinate count of the first point; 0 without points.
     virtual int numDimensions() const;
     // Brings the model up to date after a parameter changed: mesh dropped, remembered expressions
@@ -328,6 +334,38 @@ private:
     // The smallest first state of the first `rows` envelopes, INT_MAX when none has one.
     int firstEnvelope(int rows);
 
+    // The index behind activeElements(): the list, and the element change count and the list storage and
+    // length it was built for.
+    Vector<Element*> activeElements_;
+    unsigned long long indexedChanges_ = ~0ULL;
+    const Element* const* indexedStorage_ = nullptr;
+    int indexedCount_ = -1;
+
+    // The stiffness pattern of the last assembly (see matrixAssembly): its row count and numbering, each
+    // stored entry's column row by row; per element, what its terms' rows and columns follow from (its node
+    // and component counts, and per node whether it is active and its equation numbers) and its term count;
+    // per term, in the order the elements give them, its place in the element's stiffness, its place among
+    // the entries and whether it was the first at that place.
+    struct AssemblyPattern {
+        int rows = -1;
+        bool inputOrder = false;
+        std::vector<int> rowCounts;
+        std::vector<int> columns;
+        std::vector<int> signatures;
+        std::vector<int> elementTerms;
+        std::vector<int> termRows, termColumns;  // while it is recorded
+        std::vector<int> termK, termF;
+        std::vector<long long> termPlaces;
+        std::vector<unsigned char> termFirst;
+    };
+    AssemblyPattern assemblyPattern_;
+    // Assembles K on the last pattern when the active elements give the very same terms in the same order;
+    // false (K then to be assembled afresh) otherwise.
+    bool assembleOnPattern(MatrixCsr<double>& K, bool inputOrder);
+
+    // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
+    void detachMesh();
+
     // The element data of one point or one line of the element sections, read from the stream position on.
     void readElementPoint(std::stringstream& input, std::string& word, Point* point);
     void readElementLine(std::stringstream& input, std::string& word, Line* line);
@@ -351,9 +389,6 @@ private:
                              int values);
     void readBarLoads(std::stringstream& input, std::string& word, bool thermal);
     void readGravity(std::stringstream& input, std::string& word);
-
-    // Detaches the mesh from points and lines and forgets nodes_ and elements_ without deleting anything.
-    void detachMesh();
 };
 
 }  // namespace kelo

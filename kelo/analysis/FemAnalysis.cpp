@@ -40,7 +40,9 @@ void Fem::checkMesh(ProgressCallback progress) {
 
 void Fem::numberDofs(ProgressCallback progress, bool renumber) {
     report(progress, "Numerando grados de libertad");
-    NumberingOwn numbering(nodes_, elements_);
+    // The numbering walks the nodes' own element lists; the element list it is given (for its listing) is that
+    // of the elements that take part.
+    NumberingOwn numbering(nodes_, activeElements());
     numbering.number();
     if (renumber_ && renumber) numbering.renumber(progress, progressChannel_);
     const int count = nodes_.size();
@@ -146,9 +148,9 @@ void Fem::calculateMass(ProgressCallback progress) {
 void Fem::calculateElements(ProgressCallback progress) {
     report(progress, "Calculando matrices de elementos");
     const int simple = numStates_ - combinations_.rows();
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* e = elements_[i];
-        if (!e->active_) continue;
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
         e->calculateStiffness(integrationOrder_);
         for (int s = 0; s < simple; ++s) e->calculateLoad(s);
         if (reportDue(progress))
@@ -200,10 +202,11 @@ void addScaled(Vector<double>& to, double a, const Vector<double>& from) {
 
 void Fem::calculateStress(ProgressCallback progress) {
     report(progress, "Calculando tensiones");
+    const Vector<Element*>& active = activeElements();
     for (int s = 1; s < numStates_; ++s) {
-        for (int i = 0; i < elements_.size(); ++i) {
-            Element* e = elements_[i];
-            if (!e->active_ || !e->stressEnabled_) continue;
+        for (int i = 0; i < active.size(); ++i) {
+            Element* e = active[i];
+            if (!e->stressEnabled_) continue;
             e->calculateStress(s);
             if (reportDue(progress))
                 report(progress, "Calculando tensiones de elementos " + Str::format(s, 0) + " (" +
@@ -219,9 +222,9 @@ void Fem::calculateStress(ProgressCallback progress) {
         if (row.size() < 1) continue;
         const Vector<double>& factors = combinationFactors_[c];
         const int d = row[0];
-        for (int i = 0; i < elements_.size(); ++i) {
-            Element* e = elements_[i];
-            if (!e->active_ || !e->stressEnabled_) continue;
+        for (int i = 0; i < active.size(); ++i) {
+            Element* e = active[i];
+            if (!e->stressEnabled_) continue;
             const int n = e->nodes_.size();
             const int components = e->stressComponents_;
             sizeMatrix(e->strains_, d, n, components, true);

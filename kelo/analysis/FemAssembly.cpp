@@ -6,6 +6,9 @@
 #include "kelo/model/Line.h"
 #include "kelo/model/Node.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kelo {
 
 namespace {
@@ -24,26 +27,149 @@ void releaseStiffness(MatrixSym1<double>& k) {
     k.cursor_ = 0;
 }
 
+// The terms of the elements' stiffness, in assembly order: term(element, row, column, k, f) for each entry
+// (k, f) of an element's stiffness that falls in the lower triangle at (row, column), element by element. False
+// as soon as term returns false.
+template <class Term>
+bool forEachTerm(const Vector<Element*>& elements, bool inputOrder, Term term) {
+    for (int i = 0; i < elements.size(); ++i) {
+        Element* e = elements[i];
+        const int dofs = e->dofsPerNode_;
+        int k = 0;
+        for (int a = 0; a < e->nodes_.size(); ++a) {
+            const Node* rowNode = e->nodes_[a];
+            if (!rowNode->active_) continue;
+            const Vector<int>& rows = numbersOf(rowNode, inputOrder);
+            for (int j = 0; j < dofs; ++j, ++k) {
+                int r = j < rows.size() ? rows[j] : -1;
+                if (r < 0) continue;
+                int f = 0;
+                for (int b = 0; b < e->nodes_.size(); ++b) {
+                    const Node* colNode = e->nodes_[b];
+                    if (!colNode->active_) continue;
+                    const Vector<int>& cols = numbersOf(colNode, inputOrder);
+                    for (int l = 0; l < dofs; ++l, ++f) {
+                        int c = l < cols.size() ? cols[l] : -1;
+                        if (c >= 0 && c <= r && !term(e, r, c, k, f)) return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// What an element's terms' rows and columns follow from, appended to out: its node and component counts, and
+// per node whether it is active and, when it is, its equation numbers of the element's components.
+void signature(const Element* e, bool inputOrder, std::vector<int>& out) {
+    const int dofs = e->dofsPerNode_;
+    out.push_back(e->nodes_.size());
+    out.push_back(dofs);
+    for (int a = 0; a < e->nodes_.size(); ++a) {
+        const Node* node = e->nodes_[a];
+        out.push_back(node->active_ ? 1 : 0);
+        if (!node->active_) continue;
+        const Vector<int>& numbers = numbersOf(node, inputOrder);
+        for (int j = 0; j < dofs; ++j) out.push_back(j < numbers.size() ? numbers[j] : -1);
+    }
+}
+
 }  // namespace
+
+bool Fem::assembleOnPattern(MatrixCsr<double>& K, bool inputOrder) {
+    AssemblyPattern& p = assemblyPattern_;
+    if (p.rows < 0 || p.rows != numDofs_ || p.inputOrder != inputOrder) return false;
+    Vector<int> counts(numDofs_, 0);
+    for (int r = 0; r < numDofs_; ++r) counts[r] = p.rowCounts[static_cast<std::size_t>(r)];
+    K.resize(counts);
+    for (int r = 0; r < numDofs_; ++r) K.used_[r] = counts[r];
+    std::copy(p.columns.begin(), p.columns.end(), K.slotColumn_);
+    // Element by element: the same rows and columns as when the pattern was recorded, so the same terms at
+    // the same places, each taken from the element's stiffness as it stands now.
+    const Vector<Element*>& active = activeElements();
+    if (active.size() != static_cast<int>(p.elementTerms.size())) {
+        p.rows = -1;
+        return false;
+    }
+    std::vector<int> mine;
+    std::size_t at = 0;  // in p.signatures
+    std::size_t t = 0;   // in the terms
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* e = active[i];
+        mine.clear();
+        signature(e, inputOrder, mine);
+        if (e->type_ >= 14 || at + mine.size() > p.signatures.size() ||
+            !std::equal(mine.begin(), mine.end(), p.signatures.begin() + static_cast<std::ptrdiff_t>(at))) {
+            p.rows = -1;
+            return false;
+        }
+        at += mine.size();
+        const std::size_t end = t + static_cast<std::size_t>(p.elementTerms[static_cast<std::size_t>(i)]);
+        for (; t < end; ++t) {
+            const double v = e->stiffness_(p.termK[t], p.termF[t]);
+            double& entry = K.slotValue_[p.termPlaces[t]];
+            if (p.termFirst[t]) entry = v;
+            else entry += v;
+        }
+    }
+    K.compact();
+    return true;
+}
 
 void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback progress) {
     report(progress, "Ensamblando matriz de rigidez");
 
+    // Between analyses of one topology (a geometry pass moves joints only) the elements give the same terms in
+    // the same order: the pattern of the last assembly then serves again, each entry getting its terms in the
+    // same order as before, so that the matrix is the same to the last bit. Only without progress reports,
+    // which the full assembly gives element by element, and only for a matrix that is compacted.
+    const bool compacted = couplingPoints_.size() > 0 || couplings_.size() > 0 || isThereLink() || isThereRigid();
+    if (!progress && compacted && assembleOnPattern(K, inputOrder)) {
+        if (iterative_ && !isThereInclined()) K.prune(1e-12);
+        clock_.split(-1);
+        return;
+    }
+
     // Sizing: each pair of nodes that share an active element is counted once, the marks telling which
-    // neighbours of the node are still to be counted.
+    // neighbours of the node are still to be counted. The active elements at each node come from the index of
+    // active elements (a node's own list holds the switched-off ones too).
+    const Vector<Element*>& active = activeElements();
+    const int nodeCount = nodes_.size();
+    for (int i = 0; i < nodeCount; ++i) nodes_[i]->mark_ = i;
+    auto listed = [this, nodeCount](const Node* n) {
+        return n->mark_ >= 0 && n->mark_ < nodeCount && nodes_[n->mark_] == n;
+    };
+    std::vector<int> first(static_cast<std::size_t>(nodeCount) + 1, 0);
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* element = active[i];
+        for (int a = 0; a < element->nodes_.size(); ++a)
+            if (listed(element->nodes_[a])) ++first[static_cast<std::size_t>(element->nodes_[a]->mark_) + 1];
+    }
+    for (int i = 0; i < nodeCount; ++i) first[static_cast<std::size_t>(i) + 1] += first[static_cast<std::size_t>(i)];
+    std::vector<Element*> at(static_cast<std::size_t>(first[static_cast<std::size_t>(nodeCount)]));
+    {
+        std::vector<int> next(first.begin(), first.end() - 1);
+        for (int i = 0; i < active.size(); ++i) {
+            Element* element = active[i];
+            for (int a = 0; a < element->nodes_.size(); ++a)
+                if (listed(element->nodes_[a]))
+                    at[static_cast<std::size_t>(next[static_cast<std::size_t>(element->nodes_[a]->mark_)]++)] = element;
+        }
+    }
+
     Vector<int> counts(numDofs_, 0);
-    for (int i = 0; i < nodes_.size(); ++i) {
+    for (int i = 0; i < nodeCount; ++i) {
         Node* p = nodes_[i];
         if (!p->active_) continue;
         const Vector<int>& rows = numbersOf(p, inputOrder);
-        for (int e = 0; e < p->elements_.size(); ++e) {
-            Element* element = p->elements_[e];
-            if (!element->active_) continue;
+        const std::size_t from = static_cast<std::size_t>(first[static_cast<std::size_t>(i)]);
+        const std::size_t to = static_cast<std::size_t>(first[static_cast<std::size_t>(i) + 1]);
+        for (std::size_t e = from; e < to; ++e) {
+            Element* element = at[e];
             for (int a = 0; a < element->nodes_.size(); ++a) element->nodes_[a]->sizingMark_ = true;
         }
-        for (int e = 0; e < p->elements_.size(); ++e) {
-            Element* element = p->elements_[e];
-            if (!element->active_) continue;
+        for (std::size_t e = from; e < to; ++e) {
+            Element* element = at[e];
             for (int a = 0; a < element->nodes_.size(); ++a) {
                 Node* p2 = element->nodes_[a];
                 if (!p2->sizingMark_) continue;
@@ -68,32 +194,40 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
 
     K.resize(counts);
 
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* e = elements_[i];
-        if (!e->active_) continue;
-        const int dofs = e->dofsPerNode_;
-        int k = 0;
-        for (int a = 0; a < e->nodes_.size(); ++a) {
-            const Node* rowNode = e->nodes_[a];
-            if (!rowNode->active_) continue;
-            const Vector<int>& rows = numbersOf(rowNode, inputOrder);
-            for (int j = 0; j < dofs; ++j, ++k) {
-                int r = j < rows.size() ? rows[j] : -1;
-                if (r < 0) continue;
-                int f = 0;
-                for (int b = 0; b < e->nodes_.size(); ++b) {
-                    const Node* colNode = e->nodes_[b];
-                    if (!colNode->active_) continue;
-                    const Vector<int>& cols = numbersOf(colNode, inputOrder);
-                    for (int l = 0; l < dofs; ++l, ++f) {
-                        int c = l < cols.size() ? cols[l] : -1;
-                        if (c >= 0 && c <= r) K.add(r, c, e->stiffness_(k, f));
-                    }
-                }
+    // Without progress reports the terms are recorded as the new pattern.
+    AssemblyPattern& pattern = assemblyPattern_;
+    bool record = !progress && compacted;
+    if (record) {
+        pattern.rows = -1;
+        for (std::vector<int>* v : {&pattern.signatures, &pattern.elementTerms, &pattern.termRows,
+                                    &pattern.termColumns, &pattern.termK, &pattern.termF})
+            v->clear();
+    }
+    Vector<Element*> one(1, nullptr);
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
+        one[0] = e;
+        int terms = 0;
+        forEachTerm(one, inputOrder, [&](const Element*, int r, int c, int k, int f) {
+            K.add(r, c, e->stiffness_(k, f));
+            if (record) {
+                pattern.termRows.push_back(r);
+                pattern.termColumns.push_back(c);
+                pattern.termK.push_back(k);
+                pattern.termF.push_back(f);
+                ++terms;
             }
+            return true;
+        });
+        if (record) {
+            signature(e, inputOrder, pattern.signatures);
+            pattern.elementTerms.push_back(terms);
         }
         // Continuum elements need their stiffness no further: their stresses come from the displacements.
-        if (e->type_ >= 14) releaseStiffness(e->stiffness_);
+        if (e->type_ >= 14) {
+            releaseStiffness(e->stiffness_);
+            record = false;  // its terms cannot be read again
+        }
         if (reportDue(progress))
             report(progress, "Ensamblando matriz de rigidez (" + Str::format(i + 1, 0) + ")");
     }
@@ -101,7 +235,40 @@ void Fem::matrixAssembly(MatrixCsr<double>& K, bool inputOrder, ProgressCallback
 
     // The sizing counts every DOF of two neighbouring nodes; it is exact unless an element uses fewer DOFs
     // than its nodes have, or couplings share equations.
-    if (couplingPoints_.size() > 0 || couplings_.size() > 0 || isThereLink() || isThereRigid()) K.compact();
+    if (compacted) K.compact();
+    if (record) {
+        // Each term's place among the entries, and whether it came first there (it then set the entry).
+        pattern.rowCounts.assign(static_cast<std::size_t>(K.rows_), 0);
+        for (int r = 0; r < K.rows_; ++r) pattern.rowCounts[static_cast<std::size_t>(r)] = K.used_[r];
+        pattern.columns.assign(K.slotColumn_, K.slotColumn_ + K.count_);
+        const std::size_t terms = pattern.termRows.size();
+        pattern.termPlaces.resize(terms);
+        pattern.termFirst.resize(terms);
+        std::vector<unsigned char> set(static_cast<std::size_t>(K.count_), 0);
+        for (std::size_t t = 0; t < terms; ++t) {
+            const int r = pattern.termRows[t];
+            const int* first = K.slotColumn_ + K.rowStart_[r];
+            const long long place =
+                K.rowStart_[r] + (std::lower_bound(first, first + K.used_[r], pattern.termColumns[t]) - first);
+            pattern.termPlaces[t] = place;
+            pattern.termFirst[t] = set[static_cast<std::size_t>(place)] ? 0 : 1;
+            set[static_cast<std::size_t>(place)] = 1;
+        }
+        pattern.rows = numDofs_;
+        pattern.inputOrder = inputOrder;
+        pattern.termRows.clear();  // the places say it all now
+        pattern.termColumns.clear();
+        // A pattern much smaller than the last (the topology programme leaves a few hundred of the ground
+        // structure's bars) gives the storage back.
+        auto fit = [](auto& v) {
+            if (v.capacity() > 2 * v.size()) v.shrink_to_fit();
+        };
+        for (std::vector<int>* v : {&pattern.rowCounts, &pattern.columns, &pattern.signatures, &pattern.elementTerms,
+                                    &pattern.termRows, &pattern.termColumns, &pattern.termK, &pattern.termF})
+            fit(*v);
+        fit(pattern.termPlaces);
+        fit(pattern.termFirst);
+    }
     // An inclined support needs its node blocks whole.
     if (iterative_ && !isThereInclined()) K.prune(1e-12);
 
@@ -162,9 +329,10 @@ void Fem::vectorAssembly(int state, Vector<double>& loads, Vector<double>& impos
             if (base || own) imposedFlags[n] = true;
         }
     }
-    for (int i = 0; i < elements_.size(); ++i) {
-        Element* e = elements_[i];
-        if (!e->active_ || e->fixedEndForces_.rows() == 0) continue;
+    const Vector<Element*>& active = activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        Element* e = active[i];
+        if (e->fixedEndForces_.rows() == 0) continue;
         const Vector<double>& base = e->fixedEndForces_[0];
         const Vector<double>* own = state < e->fixedEndForces_.rows() ? &e->fixedEndForces_[state] : nullptr;
         int k = 0;

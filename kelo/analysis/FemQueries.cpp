@@ -83,7 +83,8 @@ bool Fem::isThereInclined() {
 
 namespace {
 
-// Whether the model holds elements (or lines meshed into elements) of a type from low to high.
+// Whether the model holds elements (or lines meshed into elements) of a type from low to high. Only the active
+// elements are asked: a switched-off element takes no part in any analysis.
 bool holdsTypes(const Vector<Line*>& lines, const Vector<Element*>& elements, int low, int high) {
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i]->elementType_ >= low && lines[i]->elementType_ <= high) return true;
@@ -94,13 +95,13 @@ bool holdsTypes(const Vector<Line*>& lines, const Vector<Element*>& elements, in
 
 }  // namespace
 
-bool Fem::isThereFinite() { return holdsTypes(lines_, elements_, 14, 18); }
+bool Fem::isThereFinite() { return holdsTypes(lines_, activeElements(), 14, 18); }
 
-bool Fem::isThereField() { return holdsTypes(lines_, elements_, 14, 14); }
+bool Fem::isThereField() { return holdsTypes(lines_, activeElements(), 14, 14); }
 
-bool Fem::isThereAxisymmetric() { return holdsTypes(lines_, elements_, 17, 17); }
+bool Fem::isThereAxisymmetric() { return holdsTypes(lines_, activeElements(), 17, 17); }
 
-bool Fem::isThereElasticity() { return holdsTypes(lines_, elements_, 15, 18); }
+bool Fem::isThereElasticity() { return holdsTypes(lines_, activeElements(), 15, 18); }
 
 bool Fem::isThereElasticity(Point* p) {
     for (int i = 0; i < lines_.size(); ++i) {
@@ -119,11 +120,11 @@ bool Fem::isThereElasticity(Point* p) {
     return false;
 }
 
-bool Fem::isTherePlaneStress() { return holdsTypes(lines_, elements_, 15, 15); }
+bool Fem::isTherePlaneStress() { return holdsTypes(lines_, activeElements(), 15, 15); }
 
-bool Fem::isTherePlaneStrain() { return holdsTypes(lines_, elements_, 16, 16); }
+bool Fem::isTherePlaneStrain() { return holdsTypes(lines_, activeElements(), 16, 16); }
 
-bool Fem::isThereSolid() { return holdsTypes(lines_, elements_, 18, 18); }
+bool Fem::isThereSolid() { return holdsTypes(lines_, activeElements(), 18, 18); }
 
 bool Fem::isTherePunctualLoad(int lineIndex, int element, int state) {
     Line* line = lines_[lineIndex];

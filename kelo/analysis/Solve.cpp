@@ -78,11 +78,13 @@ bool Solve::solve(ProgressCallback progress, bool throwOnError, double condition
         postrotationNodes(j);
 
         // Displacements and reactions into the nodes.
+        Vector<double> w;
         for (int i = 0; i < model.nodes_.size(); ++i) {
             Node* node = model.nodes_[i];
             if (!node->active_) continue;
             const int n = dofCount(node);
-            Vector<double> w(n, 0.0);
+            w.resize(n);
+            w = 0.0;
             const bool hasRow = node->restrained_.rows() > j;
             for (int k = 0; k < n; ++k) {
                 bool held = (node->restrained_.rows() > 0 && node->restrained_[0].size() > k &&

@@ -5,9 +5,19 @@
 #include "kelo/core/MatrixCsr.h"
 #include "kelo/core/Vector.h"
 
+#include <memory>
+
 namespace kelo {
 
 class Fem;
+
+// What a back-end keeps from one solve of a model to the next: the sparse Cholesky keeps the ordering and the
+// symbolic factorisation of the last pattern it factorised, which a model whose pattern stays the same (a
+// geometry pass moves joints, never switches bars) reuses, so that only the numeric factorisation is repeated.
+class SolveMemory {
+public:
+    virtual ~SolveMemory() = default;
+};
 
 // The equation solver of one model. solve() assembles the stiffness matrix once; then, for every simple load
 // state, it assembles the loads and prescribed values, turns the degrees of freedom of nodes with inclined
@@ -29,6 +39,7 @@ public:
     Vector<double> forceVector_;          // loads; after the state is solved, reactions at the prescribed ones
     Vector<double> displacementVector_;   // prescribed values on input; every displacement after the solve
     Vector<bool> restrainedVector_;       // the prescribed equations of the current state
+    std::unique_ptr<SolveMemory>* memory_ = nullptr;  // where the back-end may keep its memory; null: none
 
     Solve(Fem* model, bool symmetric);
     Solve(const Solve&) = delete;

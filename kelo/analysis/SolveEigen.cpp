@@ -4,6 +4,8 @@
 
 #include "kelo/analysis/Fem.h"
 
+#include <vector>
+
 namespace kelo {
 
 SolveEigen::SolveEigen(Fem* model, bool symmetric)
@@ -46,12 +48,30 @@ void SolveEigen::copyReduced(const MatrixCsr<double>& K, bool symmetric, const V
             if (c <= b && !prescribed[c]) ++counts[c];
         }
     }
-    matrix.setZero();
-    matrix.reserve(counts);
+    // The rows come in increasing order, so every column receives its entries in increasing row order: the
+    // compressed arrays are written directly, each column from its start.
+    long long total = 0;
+    for (int b = 0; b < n; ++b) total += counts[b];
+    matrix.resize(n, n);  // empty and compressed, whatever it held
+    matrix.resizeNonZeros(static_cast<Eigen::Index>(total));
+    int* starts = matrix.outerIndexPtr();
+    int* rowsOf = matrix.innerIndexPtr();
+    double* valuesOf = matrix.valuePtr();
+    std::vector<int> next(static_cast<std::size_t>(n));
+    starts[0] = 0;
+    for (int b = 0; b < n; ++b) {
+        starts[b + 1] = starts[b] + counts[b];
+        next[static_cast<std::size_t>(b)] = starts[b];
+    }
+    auto put = [&](int row, int column, double v) {
+        const int at = next[static_cast<std::size_t>(column)]++;
+        rowsOf[at] = row;
+        valuesOf[at] = v;
+    };
 
     for (int b = 0; b < n; ++b) {
         const bool rowFree = !prescribed[b];
-        if (!rowFree) matrix.insert(b, b) = 1.0;
+        if (!rowFree) put(b, b, 1.0);
         for (long long q = K.rowStart_[b]; q < K.rowStart_[b] + K.used_[b]; ++q) {
             const int c = K.slotColumn_[q];
             const double v = K.slotValue_[q];
@@ -62,11 +82,10 @@ void SolveEigen::copyReduced(const MatrixCsr<double>& K, bool symmetric, const V
                 // The mirrored entry above the diagonal; a full matrix holds it in row c itself.
                 if (symmetric && c < b) rhs[c] -= v * solution[b];
             } else if (rowFree && colFree && c <= b) {
-                matrix.insert(b, c) = v;
+                put(b, c, v);
             }
         }
     }
-    matrix.makeCompressed();
 }
 
 }  // namespace kelo

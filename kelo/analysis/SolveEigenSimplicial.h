@@ -14,6 +14,8 @@ public:
     using SolveEigen::SolveEigen;
 
     // Writes the model's conditionNumber_ (0 without a limit or after a failed factorisation); true on failure.
+    // With a memory (memory_) the symbolic analysis of the last pattern is kept there and reused while the
+    // pattern stays the same; the factor and the solution are those of factorise.
     bool solver(ProgressCallback progress, double conditionLimit) override;
 
     // Factorises matrix, tests the estimate when limit > 0 and solves for rhs into solution; prescribed names

@@ -16,8 +16,10 @@ namespace detail {
 // Gauss-Jordan inversion shared by the dense matrices: r = inverse of a, where a(i, j) and r(i, j) give
 // references to the elements, n is r's row count and m its column count. a is the work space and is
 // overwritten. The pivot is the largest magnitude at or below the diagonal (the earlier row on a tie); a pivot
-// row below the diagonal is added to the diagonal row instead of being exchanged with it. Returns false when
-// a column has no non-zero pivot (or r has fewer columns than rows); r then holds partial values.
+// row below the diagonal is exchanged with the diagonal row. (Adding it to the diagonal row instead, so that
+// the diagonal becomes 1, mixes the two rows through 1 - a(c, c), a number with no relation to the matrix's
+// scale: a well-conditioned matrix of small entries then loses every digit.) Returns false when a column has
+// no non-zero pivot (or r has fewer columns than rows); r then holds partial values.
 template <class A, class R>
 bool gaussJordan(A&& a, R&& r, int n, int m) {
     // With fewer columns than rows the elimination would fail at column m after writing past r's rows.
@@ -36,15 +38,14 @@ bool gaussJordan(A&& a, R&& r, int n, int m) {
             }
         }
         if (e < 0) return false;
-        if (e == c) {
-            double p = a(c, c);
-            for (int k = c + 1; k < n; ++k) a(c, k) /= p;
-            for (int k = 0; k < n; ++k) r(c, k) /= p;
-        } else {
-            double h = (1.0 - a(c, c)) / a(e, c);
-            for (int k = c + 1; k < n; ++k) a(c, k) += h * a(e, k);
-            for (int k = 0; k < n; ++k) r(c, k) += h * r(e, k);
+        if (e != c) {
+            // Columns left of c are never read again.
+            for (int k = c; k < n; ++k) std::swap(a(c, k), a(e, k));
+            for (int k = 0; k < n; ++k) std::swap(r(c, k), r(e, k));
         }
+        double p = a(c, c);
+        for (int k = c + 1; k < n; ++k) a(c, k) /= p;
+        for (int k = 0; k < n; ++k) r(c, k) /= p;
         for (int j = 0; j < m; ++j) {
             if (j == c) continue;
             double f = a(j, c);
@@ -192,7 +193,7 @@ public:
         return *this;
     }
 
-    // Sets this matrix (already n × n) to the inverse of a by Gauss-Jordan elimination without row exchanges.
+    // Sets this matrix (already n × n) to the inverse of a by Gauss-Jordan elimination with row exchanges.
     // a is the work space: its values are overwritten (a caller that needs them passes a copy). When no
     // inverse is found every element becomes 2147483647.0; nothing is thrown.
     Matrix& inverse(const Matrix<double>& a)

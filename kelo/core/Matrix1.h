@@ -77,7 +77,7 @@ public:
         return *this;
     }
 
-    // Sets this matrix (already n × n) to the inverse of a by Gauss-Jordan elimination without row exchanges.
+    // Sets this matrix (already n × n) to the inverse of a by Gauss-Jordan elimination with row exchanges.
     // a is the work space: its values are overwritten. When no inverse is found every element becomes
     // 2147483647.0; nothing is thrown.
     Matrix1& inverse(const Matrix1<double>& a)

@@ -9,6 +9,37 @@ namespace kelo {
 class Material;
 class Node;
 
+// The on/off flag of an element. Reading it is reading a bool. Switching it, and making, assigning or destroying
+// an element, advances one count shared by all elements, so that a model's index of its active elements
+// (Fem::activeElements) knows that it must be built again: whoever switches an element keeps that index in step
+// without doing anything more.
+class ActiveFlag {
+public:
+    explicit ActiveFlag(bool on) : on_(on) { ++changes_; }
+    ActiveFlag(const ActiveFlag& other) : on_(other.on_) { ++changes_; }
+    ~ActiveFlag() { ++changes_; }
+    ActiveFlag& operator=(bool on) {
+        if (on != on_) {
+            on_ = on;
+            ++changes_;
+        }
+        return *this;
+    }
+    // An element assigned whole may have other nodes: it counts as a change whatever its flag.
+    ActiveFlag& operator=(const ActiveFlag& other) {
+        on_ = other.on_;
+        ++changes_;
+        return *this;
+    }
+    operator bool() const { return on_; }
+    // The count of changes so far.
+    static unsigned long long changes() { return changes_; }
+
+private:
+    bool on_;
+    static inline unsigned long long changes_ = 0;
+};
+
 // The abstract base of every finite element: its material, values (section or element constants), nodes,
 // the per-load-state input tables that the load step fills (initial strains, body forces), the output tables
 // that the element fills (fixed-end forces, strain and stress results), its packed stiffness matrix and some
@@ -34,7 +65,7 @@ public:
     int number_;
     int type_;
     int color_;                              // colour of the model's colouring; never copied
-    bool active_;
+    ActiveFlag active_;                      // see ActiveFlag
     bool stressEnabled_;
     double volume_;
     double mass_;

@@ -1,6 +1,7 @@
 #include "kelo/elements/ElementMatrixBar.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kelo/core/Error.h"
 #include "kelo/model/Material.h"
@@ -12,9 +13,13 @@ namespace kelo {
 
 ElementMatrixBar::ElementMatrixBar(int dimensions, int dofsPerNode, int stressComponents, int loadStates,
                                    int values)
+    : ElementMatrixBar(dimensions, dofsPerNode, stressComponents, loadStates, values, loadStates) {}
+
+ElementMatrixBar::ElementMatrixBar(int dimensions, int dofsPerNode, int stressComponents, int loadStates,
+                                   int values, int loadTableStates)
     : ElementMatrix(2, dimensions, dofsPerNode, stressComponents, loadStates, values),
-      projectedLoads_(loadStates, dimensions, 2, 0.0),
-      localLoads_(loadStates, dimensions, 2, 0.0),
+      projectedLoads_(loadTableStates, dimensions, 2, 0.0),
+      localLoads_(loadTableStates, dimensions, 2, 0.0),
       length_(0.0),
       rotation_(stressComponents, dofsPerNode) {}
 
@@ -90,9 +95,20 @@ void ElementMatrixBar::calculateStress(int state) {
     if (equivalentStresses_.rows() <= state) equivalentStresses_.resize(state + 1);
     if (equivalentStresses_[state].size() < 2) equivalentStresses_[state].resize(2, 0.0);
     const int n = dofsPerNode_;
-    Vector<double> u(2 * n);
-    displacement(state, u);
-    Vector<double> f(2 * n, 0.0);
+    // The end values of a bar (at most six components per node) fit on the stack: a model analysed again and
+    // again allocates nothing here.
+    double uStack[12], fStack[12];
+    std::vector<double> uHeap, fHeap;
+    double* u = uStack;
+    double* f = fStack;
+    if (2 * n > 12) {
+        uHeap.resize(static_cast<std::size_t>(2 * n));
+        fHeap.resize(static_cast<std::size_t>(2 * n));
+        u = uHeap.data();
+        f = fHeap.data();
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < n; ++j) u[i * n + j] = nodes_[i]->displacements_[state][j];
     for (int i = 0; i < 2 * n; ++i) {
         double s = 0.0;
         for (int j = 0; j < 2 * n; ++j) s += stiffness_(i, j) * u[j];

@@ -18,6 +18,10 @@ public:
     Matrix<double> rotation_;          // stress components x dofs per node; row i is local axis i
 
     ElementMatrixBar(int dimensions, int dofsPerNode, int stressComponents, int loadStates, int values);
+    // The same, with the two tables of distributed-load intensities sized for loadTableStates states (0: none,
+    // for a bar that never carries distributed loads).
+    ElementMatrixBar(int dimensions, int dofsPerNode, int stressComponents, int loadStates, int values,
+                     int loadTableStates);
     ElementMatrixBar(const ElementMatrixBar& other);
     ElementMatrixBar& operator=(const ElementMatrixBar& other);
     ~ElementMatrixBar() override;

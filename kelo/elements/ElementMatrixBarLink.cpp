@@ -17,6 +17,11 @@ ElementMatrixBarLink::ElementMatrixBarLink(int dimensions, int loadStates, int v
     type_ = 2;
 }
 
+ElementMatrixBarLink::ElementMatrixBarLink(int dimensions, int loadStates, int values, bool distributedLoads)
+    : ElementMatrixBar(dimensions, dimensions, 1, loadStates, values, distributedLoads ? loadStates : 0) {
+    type_ = 2;
+}
+
 ElementMatrixBarLink::~ElementMatrixBarLink() = default;
 
 void ElementMatrixBarLink::fullMatrices(bool onlyGeometry) {

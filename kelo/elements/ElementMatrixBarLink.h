@@ -9,6 +9,8 @@ namespace kelo {
 class ElementMatrixBarLink : public ElementMatrixBar {
 public:
     ElementMatrixBarLink(int dimensions, int loadStates, int values);
+    // Without the tables of distributed-load intensities, for a bar that only ever takes loads at its nodes.
+    ElementMatrixBarLink(int dimensions, int loadStates, int values, bool distributedLoads);
     ElementMatrixBarLink(const ElementMatrixBarLink& other) = default;
     ElementMatrixBarLink& operator=(const ElementMatrixBarLink& other) = default;
     ~ElementMatrixBarLink() override;

@@ -40,12 +40,24 @@ void GLWidget::release() { --binds_; }
 
 void GLWidget::present() {}
 
+void GLWidget::setView(OpenGL* view) {
+    view_ = view;
+    createFailed_ = false;
+    if (view_ == nullptr || !isValid()) return;
+    makeCurrent();
+    createFailed_ = view_->create(this);
+}
+
 void GLWidget::initializeGL() {
     if (view_ != nullptr) createFailed_ = view_->create(this);
 }
 
 void GLWidget::paintGL() {
-    if (view_ == nullptr || createFailed_) return;
+    if (view_ == nullptr || createFailed_) {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     const double ratio = devicePixelRatioF();
     view_->resize(width() * ratio, height() * ratio);
     view_->paint();

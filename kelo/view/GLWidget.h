@@ -13,8 +13,9 @@ namespace kelo {
 class OpenGL;
 
 // The window a view draws into: a widget with an OpenGL compatibility-profile context. It binds the view
-// when its context is made, and every repaint sizes the view to the widget and paints one frame. The view is
-// not owned; whoever deletes it first calls destroy.
+// when its context is made (or at once, when a view is set on a widget whose context exists), and every
+// repaint sizes the view to the widget and paints one frame; without a view it shows a blank page. The view
+// is not owned; whoever deletes it first calls destroy and sets another view (or none).
 class GLWidget : public QOpenGLWidget, public GLWindow {
     Q_OBJECT
 
@@ -25,6 +26,9 @@ public:
     // The surface format every context of the program uses; set it before the application object is made,
     // since the widgets share the global context.
     static void setDefaultFormat();
+
+    // Draws another view from now on (null: none).
+    void setView(OpenGL* view);
 
     // True when the view could not be bound to the context.
     bool createFailed() const { return createFailed_; }

@@ -456,4 +456,38 @@ TEST(AnalysisStaticLineal, MaximaAndRepeatedAnalyses) {
     EXPECT_EQ(still.maxStress_, 1.0);
 }
 
+TEST(AnalysisStaticLineal, RepeatedAnalysesOfOneAnalysisMatchFreshOnes) {
+    // One analysis object is used again and again (the sparse solver keeps the symbolic analysis of the last
+    // pattern): new areas keep the pattern, a bar switched off changes it, switched on again restores it. Each
+    // result equals, bit for bit, that of an analysis made afresh.
+    Triangle m;
+    const int d = m.node(4, 2);  // D, held by A-D and C-D; the brace B-D joins two free components
+    m.bar(0, d);
+    m.bar(2, d);
+    const int brace = m.bar(1, d, 5e-4);
+    AnalysisStaticLineal kept(&m);
+    struct Step {
+        const char* name;
+        double area;       // of bar 0
+        bool braceActive;
+    } steps[] = {{"first", 1e-3, true}, {"new areas", 3e-3, true}, {"brace off", 3e-3, false},
+                 {"brace on", 2e-3, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        m.elements_[0]->values_[0] = step.area;
+        m.elements_[brace]->active_ = step.braceActive;
+        ASSERT_FALSE(kept.analyze(nullptr, true, true, 1e12));
+        std::vector<double> results;
+        for (int n = 0; n < 4; ++n)
+            for (int c = 0; c < 2; ++c) results.push_back(m.u(n, c, 1));
+        const double condition = m.conditionNumber_;
+        AnalysisStaticLineal fresh(&m);
+        ASSERT_FALSE(fresh.analyze(nullptr, true, true, 1e12));
+        std::size_t k = 0;
+        for (int n = 0; n < 4; ++n)
+            for (int c = 0; c < 2; ++c) EXPECT_EQ(m.u(n, c, 1), results[k++]) << n << " " << c;
+        EXPECT_EQ(m.conditionNumber_, condition);
+    }
+}
+
 }  // namespace

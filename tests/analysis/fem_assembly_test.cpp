@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,7 @@ TEST(FemAssembly, AnUnnumberedRotationAddsNothingAndLaterDofsKeepTheirLocalIndic
         for (int c = 0; c <= r; ++c) EXPECT_EQ(m[r][c], e->stiffness_(local[r], local[c])) << r << " " << c;
 }
 
-TEST(FemAssembly, AnElementMissingFromTheNodeListsIsRefusedInsteadOfOverrunningARow) {
+TEST(FemAssembly, AnElementMissingFromTheNodeListsIsSizedFromItsOwnNodes) {
     TestFem fem;
     fem.material(1.0);
     auto* a = fem.point({0, 0});
@@ -133,7 +134,8 @@ TEST(FemAssembly, AnElementMissingFromTheNodeListsIsRefusedInsteadOfOverrunningA
     fem.bar(a, b);
     fem.bar(b, c);
     prepare(fem);
-    // A bar added behind the element lists' back: the sizing never sees the pair a-c.
+    // A bar added behind the element lists' back: the rows are sized from the active elements themselves, so
+    // the pair a-c gets its room and no row overruns.
     auto* extra = new kelo::ElementMatrixBarLink(2, 2, 1);
     extra->material_ = fem.materials_[0];
     extra->values_[0] = 1.0;
@@ -143,16 +145,72 @@ TEST(FemAssembly, AnElementMissingFromTheNodeListsIsRefusedInsteadOfOverrunningA
     extra->calculateStiffness(0);
     fem.elements_.push_back(extra);
     kelo::MatrixCsr<double> K;
-    try {
-        fem.matrixAssembly(K, false, nullptr);
-        FAIL() << "no error";
-    } catch (kelo::Error& e) {
-        EXPECT_EQ(e.kind_, 4);
-    }
-    // Brought up to date, the same model assembles.
-    EXPECT_FALSE(fem.searchElementsNodes());
     fem.matrixAssembly(K, false, nullptr);
     EXPECT_EQ(K.count_, 21);
+    // Brought up to date, the same model assembles the same matrix.
+    EXPECT_FALSE(fem.searchElementsNodes());
+    kelo::MatrixCsr<double> updated;
+    fem.matrixAssembly(updated, false, nullptr);
+    ASSERT_EQ(updated.count_, 21);
+    for (long long q = 0; q < 21; ++q) {
+        EXPECT_EQ(updated.slotColumn_[q], K.slotColumn_[q]) << q;
+        EXPECT_EQ(updated.slotValue_[q], K.slotValue_[q]) << q;
+    }
+}
+
+// An assembly without progress reports on the topology of the last one reuses its pattern; with reports it is
+// made afresh. Both give the same matrix, bit for bit, after new areas and positions, after a bar is switched
+// off or on or moved to other nodes, and in input order.
+TEST(FemAssembly, AssemblyOnTheLastPatternEqualsAFreshOne) {
+    TestFem fem;
+    fem.material(7.0);
+    auto* a = fem.point({0, 0});
+    auto* b = fem.point({2, 0});
+    auto* c = fem.point({2, 1.5});
+    auto* d = fem.point({0, 1});
+    fem.bar(a, b, 1.0);
+    fem.bar(b, c, 2.0);
+    fem.bar(c, d, 3.0);
+    fem.bar(d, a, 4.0);
+    fem.bar(a, c, 5.0);
+    fem.bar(b, d, 6.0);
+    fem.fix(a, 1, 0);
+    fem.fix(a, 1, 1);
+    prepare(fem);
+    kelo::MatrixCsr<double> first;
+    fem.matrixAssembly(first, false, nullptr);
+    auto expectSame = [&fem](bool inputOrder, const char* step) {
+        SCOPED_TRACE(step);
+        kelo::MatrixCsr<double> reused, fresh;
+        fem.matrixAssembly(reused, inputOrder, nullptr);
+        Progress::reset(false);
+        fem.matrixAssembly(fresh, inputOrder, &Progress::hook);
+        ASSERT_EQ(reused.rows_, fresh.rows_);
+        ASSERT_EQ(reused.count_, fresh.count_);
+        for (int r = 0; r <= fresh.rows_; ++r) EXPECT_EQ(reused.rowStart_[r], fresh.rowStart_[r]) << r;
+        for (int r = 0; r < fresh.rows_; ++r) EXPECT_EQ(reused.used_[r], fresh.used_[r]) << r;
+        for (long long q = 0; q <= fresh.count_; ++q) {
+            EXPECT_EQ(reused.slotColumn_[q], fresh.slotColumn_[q]) << q;
+            EXPECT_EQ(std::memcmp(&reused.slotValue_[q], &fresh.slotValue_[q], sizeof(double)), 0) << q;
+        }
+    };
+    // New areas and a moved joint: the same terms at the same places, other values.
+    for (int e = 0; e < fem.elements_.size(); ++e) fem.elements_[e]->values_[0] *= 1.5 + e;
+    c->node_->coordinates_[0] = 2.25;
+    for (int e = 0; e < fem.elements_.size(); ++e) fem.elements_[e]->fullMatrices(true);
+    fem.calculateElements(nullptr);
+    expectSame(false, "new values");
+    // A diagonal switched off: its terms are gone.
+    fem.elements_[5]->active_ = false;
+    expectSame(false, "a bar off");
+    fem.elements_[5]->active_ = true;
+    expectSame(false, "on again");
+    // The diagonal b-d moved to b-a: as many terms as before, at other places.
+    fem.elements_[5]->nodes_[1] = a->node_;
+    fem.elements_[5]->fullMatrices(true);
+    fem.calculateElements(nullptr);
+    expectSame(false, "a bar moved");
+    expectSame(true, "input order");
 }
 
 TEST(FemAssembly, StateVectorsAddTheBaseStateAndReadMissingRowsAsEmpty) {

@@ -54,6 +54,71 @@ bool throwingHook(int, std::string text) {
 
 }  // namespace
 
+// The index of active elements follows whatever happens to the elements, asked after each change: switching
+// (also to the state already held), deletion with the list closing up, a new element, an element assigned from
+// another (its nodes and flag with it), and a list emptied and filled again with new elements.
+TEST(FemPreparation, TheIndexOfActiveElementsFollowsEveryChange) {
+    kelo::Fem fem;
+    Node* a = addNode(fem, 2);
+    Node* b = addNode(fem, 2);
+    for (int i = 0; i < 4; ++i) addElement(fem, {a, b});
+    auto listed = [&fem]() {
+        std::vector<kelo::Element*> out;
+        const Vector<kelo::Element*>& active = fem.activeElements();
+        for (int i = 0; i < active.size(); ++i) out.push_back(active[i]);
+        return out;
+    };
+    auto expected = [&fem]() {
+        std::vector<kelo::Element*> out;
+        for (int i = 0; i < fem.elements_.size(); ++i)
+            if (fem.elements_[i]->active_) out.push_back(fem.elements_[i]);
+        return out;
+    };
+    struct Step {
+        const char* name;
+        void (*change)(kelo::Fem&);
+    } steps[] = {
+        {"all on", [](kelo::Fem&) {}},
+        {"one off", [](kelo::Fem& f) { f.elements_[1]->active_ = false; }},
+        {"off again", [](kelo::Fem& f) { f.elements_[1]->active_ = false; }},
+        {"another off, the first on", [](kelo::Fem& f) {
+             f.elements_[3]->active_ = false;
+             f.elements_[1]->active_ = true;
+         }},
+        {"the first deleted", [](kelo::Fem& f) {
+             delete f.elements_[0];
+             f.elements_.erase(0);
+         }},
+        {"a new one, off", [](kelo::Fem& f) {
+             auto* e = new TestElement(2, 2, 2, 3);
+             e->nodes_[0] = f.nodes_[0];
+             e->nodes_[1] = f.nodes_[1];
+             e->active_ = false;
+             f.elements_.push_back(e);
+         }},
+        {"assigned from an inactive one", [](kelo::Fem& f) {
+             *static_cast<TestElement*>(f.elements_[0]) = *static_cast<TestElement*>(f.elements_[3]);
+         }},
+        {"list made again", [](kelo::Fem& f) {
+             for (int i = 0; i < f.elements_.size(); ++i) delete f.elements_[i];
+             f.elements_.resize(0);
+             for (int i = 0; i < 2; ++i) {
+                 auto* e = new TestElement(2, 2, 2, 3);
+                 e->nodes_[0] = f.nodes_[0];
+                 e->nodes_[1] = f.nodes_[1];
+                 e->active_ = i == 1;
+                 f.elements_.push_back(e);
+             }
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(fem);
+        EXPECT_EQ(listed(), expected());
+    }
+    EXPECT_EQ(listed().size(), 1u);
+}
+
 TEST(FemPreparation, PipelineReportsEveryStepOnTheModelsChannel) {
     TestFem fem;
     truss(fem);

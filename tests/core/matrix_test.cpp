@@ -269,7 +269,7 @@ TEST(Matrix, InverseWorkedExamples) {
         Rows a;
         Rows inverse;
     } cases[] = {
-        {"exchange without swapping rows", {{0, 1}, {1, 0}}, {{0, 1}, {1, 0}}},
+        {"pivot below the diagonal", {{0, 1}, {1, 0}}, {{0, 1}, {1, 0}}},
         {"diagonal", {{2, 0}, {0, 4}}, {{0.5, 0}, {0, 0.25}}},
         {"singular", {{1, 2}, {2, 4}}, {{x, x}, {x, x}}},
         {"zero column", {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}}, {{x, x, x}, {x, x, x}, {x, x, x}}},
@@ -305,6 +305,29 @@ TEST(Matrix, InverseOfAGeneralMatrixAndTheWorkSpace) {
     Matrix<double> notSquare(2, 1), square = dense({{1, 0}, {0, 1}});
     notSquare.inverse(square);
     EXPECT_EQ(notSquare[1][0], 2147483647.0);  // fewer columns than rows
+}
+
+TEST(Matrix, InverseKeepsItsDigitsWhateverTheScale) {
+    // s B with B = [0 0 1; 1 1 1; 1 0 0] (condition about 9 at every scale): the inverse is B⁻¹ / s, B⁻¹ =
+    // [0 0 1; -1 1 -1; 1 0 0]. Pivots below the diagonal are exchanged, never mixed into the diagonal row
+    // through 1 - a(c, c): at s = 1e-9 that mixing turned the -1 of row 1 into about 1e-9.
+    const Rows B = {{0, 0, 1}, {1, 1, 1}, {1, 0, 0}};
+    const Rows inverse = {{0, 0, 1}, {-1, 1, -1}, {1, 0, 0}};
+    for (double scale : {1.0, 1e-3, 1e-6, 1e-9, 1e-12, 1e6}) {
+        SCOPED_TRACE(scale);
+        Rows a = B;
+        for (auto& row : a)
+            for (double& v : row) v *= scale;
+        Matrix<double> work = dense(a), r(3, 3);
+        r.inverse(work);
+        Matrix1<double> work1 = block(a), r1(3, 3);
+        r1.inverse(work1);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(r[i][j] * scale, inverse[i][j], 1e-15) << i << "," << j;
+                EXPECT_EQ(r1[i][j], r[i][j]) << i << "," << j;
+            }
+    }
 }
 
 TEST(Matrix, RotationIsTTransposedKT) {

@@ -100,6 +100,12 @@ TEST_F(FemQorGround, CollinearJoints) {
     FemQor four;
     build(four, {"1 3 0", "2 0 0", "3 2 0", "4 1 0"}, {}, {"1 1 0 -1"});
     EXPECT_EQ(bars(four), (std::set<std::pair<int, int>>{{1, 3}, {2, 4}, {3, 4}}));
+    // The overlap found at a joint whose two bars leave it at the angle pi from either side (one bar runs
+    // towards the joint, the other away from it): 2-1 and 2-3 both point to -x from joint 2. The pins 1 and 3
+    // have no bar between them, so joint 2 is where the long bar 1-2 is met first.
+    FemQor across;
+    build(across, {"1 0 0", "2 2 0", "3 1 0", "4 1 1"}, {"1 1 0 0", "3 1 0 0"}, {"4 1 0 -1"});
+    EXPECT_EQ(bars(across), (std::set<std::pair<int, int>>{{1, 4}, {2, 3}, {2, 4}, {3, 4}}));
 }
 
 TEST_F(FemQorGround, TwoFreeJointsAndAFixedOne) {

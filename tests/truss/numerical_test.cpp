@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -160,6 +162,46 @@ TEST(NumericalInverse, InvertsACopyAndFlagsASingularMatrix) {
 
     kelo::Matrix1<double> empty(0, 0), emptyResult(0, 0);
     EXPECT_FALSE(kelo::Numerical::inverse(empty, emptyResult));
+}
+
+// A x = b by LU: a matrix that needs row exchanges (zero diagonal), repeated entries that add up, a singular
+// matrix and entries out of range. With a memory the answers are the same, bit for bit, whether the pattern
+// stays (new values) or changes.
+TEST(NumericalSolve, SolvesWithRowExchangesAndRefusesSingularMatrices) {
+    struct Case {
+        const char* name;
+        int n;
+        std::vector<int> rows, columns;
+        std::vector<double> values, b;
+        bool failed;
+        std::vector<double> x;
+    } cases[] = {
+        // [0 2 0; 1 0 0; 0 0 4] x = (4, 3, 8): no pivot on the diagonal at first.
+        {"row exchanges", 3, {0, 1, 2}, {1, 0, 2}, {2.0, 1.0, 4.0}, {4.0, 3.0, 8.0}, false, {3.0, 2.0, 2.0}},
+        // [1 1; 1 -1] given as 0.5 + 0.5 at (0, 0).
+        {"entries add up", 2, {0, 0, 0, 1, 1}, {0, 0, 1, 0, 1}, {0.5, 0.5, 1.0, 1.0, -1.0}, {3.0, 1.0}, false,
+         {2.0, 1.0}},
+        {"singular", 2, {0, 0, 1, 1}, {0, 1, 0, 1}, {1.0, 2.0, 2.0, 4.0}, {1.0, 2.0}, true, {1.0, 2.0}},
+        {"entry out of range", 2, {0, 2}, {0, 1}, {1.0, 1.0}, {1.0, 1.0}, true, {1.0, 1.0}},
+        {"nothing to solve", 0, {}, {}, {}, {}, false, {}},
+    };
+    kelo::LuMemory memory;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x = c.b;
+        EXPECT_EQ(kelo::Numerical::solve(c.n, c.rows, c.columns, c.values, x), c.failed);
+        ASSERT_EQ(x.size(), c.x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) EXPECT_NEAR(x[i], c.x[i], 1e-15) << i;
+        // Twice with the memory: a new pattern, then the same one with other values.
+        for (double scale : {1.0, 3.0}) {
+            std::vector<double> values = c.values, kept = c.b, fresh = c.b;
+            for (double& v : values) v *= scale;
+            EXPECT_EQ(kelo::Numerical::solve(c.n, c.rows, c.columns, values, kept, &memory), c.failed);
+            kelo::Numerical::solve(c.n, c.rows, c.columns, values, fresh);
+            for (std::size_t i = 0; i < x.size(); ++i)
+                EXPECT_EQ(std::memcmp(&kept[i], &fresh[i], sizeof(double)), 0) << scale << " " << i;
+        }
+    }
 }
 
 TEST(NumericalMinimize, SizesXToTheStartAndMinimises) {

@@ -1,7 +1,10 @@
 // The geometry passes: a movable joint reaches its known optimum inside its limits, by the quasi-Newton
 // search or by its bounded fallback; the analytic gradient agrees with finite differences; what a pass does
 // without variables and with a pause.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "optimization_test_support.h"
 #include "truss/MaterialQor.h"
@@ -120,6 +123,99 @@ TEST_F(FourVariables, AnalyticGradientAgreesWithFiniteDifferences) {
         EXPECT_NE(analytic[i], 0.0) << i;
         EXPECT_NEAR(analytic[i], estimate[i], 1e-6 * std::max(1.0, std::fabs(analytic[i]))) << i;
         EXPECT_FALSE(mismatch[i]) << i;
+    }
+}
+
+// A cantilever strip of 2 x 31 joints (120 free components, 120 bars: chords, posts and diagonals in turn)
+// with every free joint movable and a load at the tip, cut out of its ground structure; the joints slightly off
+// straight lines, so that no bar is parallel to another. With each sizing rule the analytic gradient (one solve
+// with the transposed equilibrium matrix, whatever the order of joints and bars) agrees with finite
+// differences.
+TEST(OptimizationGeometry, GradientOfALargerTrussAgreesWithFiniteDifferencesUnderEachSizingRule) {
+    const int k = 30;
+    std::vector<Joint> joints;
+    for (int i = 0; i <= k; ++i)
+        for (int j = 0; j < 2; ++j) {
+            Joint joint{0.5 * i + 0.03 * std::sin(3.0 * i + j), j + 0.05 * std::cos(2.0 * i + 5.0 * j)};
+            if (i == 0) {
+                joint.fixedX = joint.fixedY = true;
+            } else {
+                joint.movableX = joint.movableY = true;
+                joint.lowerX = joint.x - 0.2, joint.upperX = joint.x + 0.2;
+                joint.lowerY = joint.y - 0.2, joint.upperY = joint.y + 0.2;
+            }
+            joints.push_back(joint);
+        }
+    joints[2 * k].loadX = 0.2;
+    joints[2 * k].loadY = -1.0;
+    auto id = [](int i, int j) { return 2 * i + j + 1; };
+    std::vector<std::pair<int, int>> strip;
+    for (int i = 0; i < k; ++i) {
+        strip.push_back({id(i, 0), id(i + 1, 0)});
+        strip.push_back({id(i, 1), id(i + 1, 1)});
+        strip.push_back({id(i + 1, 0), id(i + 1, 1)});
+        strip.push_back(i % 2 ? std::make_pair(id(i, 0), id(i + 1, 1)) : std::make_pair(id(i, 1), id(i + 1, 0)));
+    }
+
+    struct Case {
+        const char* name;
+        double densityC, stressC;
+        double slenderT, slenderC;  // slenderness limits (0: none)
+    } cases[] = {
+        {"one density and stress", 7850.0, 260.0, 0.0, 0.0},
+        {"compression values of their own", 9000.0, 150.0, 0.0, 0.0},
+        {"slenderness", 7850.0, 260.0, 200.0, 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Steel steel;
+        steel.densityC = c.densityC;
+        steel.stressC = c.stressC;
+        Truss run(trussText(joints, steel, 10));
+        Optimization& o = *run.optimization;
+        o.initialize();
+        for (int e = 0; e < run.model.elements_.size(); ++e) run.model.elements_[e]->active_ = false;
+        for (const auto& [a, b] : strip) {
+            ElementMatrixBarLinkQor* bar = run.barBetween(a, b);
+            ASSERT_NE(bar, nullptr) << a << "-" << b;
+            bar->active_ = true;
+            bar->values_[2] = c.slenderT;
+            bar->values_[3] = c.slenderC;
+        }
+        o.optimizeSize();
+        ASSERT_FALSE(Optimization::isInfeasible(o.objective_));
+        kelo::Vector<double> x, lower, upper;
+        o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+        ASSERT_EQ(o.variableCount_, 4 * k);
+        double f = 0.0;
+        o.functionGeometry(x.data_, f);
+        if (c.slenderC > 0.0) {
+            // The case is worth its name only when some area is the slenderness area.
+            int governed = 0;
+            for (const auto& [a, b] : strip) {
+                ElementMatrixBarLinkQor* bar = run.barBetween(a, b);
+                const double lambda = bar->axialForce() >= 0.0 ? c.slenderT : c.slenderC;
+                const double t = bar->length_ / lambda;
+                governed += bar->values_[0] == t * t / bar->values_[1] ? 1 : 0;
+            }
+            EXPECT_GT(governed, 0);
+        }
+        std::vector<double> analytic(static_cast<std::size_t>(o.variableCount_));
+        o.gradientFunctionGeometry(x.data_, analytic.data(), false, false, nullptr, false);
+        double largest = 0.0;
+        for (double v : analytic) largest = std::max(largest, std::fabs(v));
+        ASSERT_GT(largest, 0.0);
+        const double h = 1e-6;
+        for (int i = 0; i < o.variableCount_; ++i) {
+            const double xi = x[i];
+            double fp = 0.0, fm = 0.0;
+            x[i] = xi + h;
+            o.functionGeometry(x.data_, fp);
+            x[i] = xi - h;
+            o.functionGeometry(x.data_, fm);
+            x[i] = xi;
+            EXPECT_NEAR(analytic[static_cast<std::size_t>(i)], (fp - fm) / (2 * h), 1e-5 * largest) << i;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -133,6 +134,58 @@ TEST(Simplex, ClassicThreeByThreeProgrammeGivesItsPrimalAndDualValues) {
     lp.ResolverSimplex();
     ASSERT_FALSE(lp.error_);
     EXPECT_DOUBLE_EQ(lp.solution_[0], 100.0 / 3.0);
+}
+
+// The programme's costs changed a little, then solved from the last basis (as the perturbed pass of the topology
+// step is): the answer is that of a fresh solve. A change beyond the costs (a bound, an entry) makes the holder
+// start afresh, so that a kept problem never answers for another programme.
+TEST(Simplex, NewCostsSolvedFromTheLastBasisGiveWhatAFreshSolveGives) {
+    struct Programme {
+        double costs[3] = {-10.0, -6.0, -4.0};
+        double limits[3] = {100.0, 600.0, 300.0};
+        double entry22 = 4.0;
+    };
+    auto fill = [](kelo::SimplexSparse& lp, const Programme& p) {
+        for (int j = 0; j < 3; ++j) {
+            lp.costs_[0][j] = p.costs[j];
+            lp.columnTypes_[j] = 2;
+            lp.columnLower_[j] = 0.0;
+        }
+        for (int i = 0; i < 3; ++i) {
+            lp.rowTypes_[i] = 1;
+            lp.rowUpper_[i] = p.limits[i];
+        }
+        setEntries(lp, {{1, 1, 1.0}, {1, 2, 1.0}, {1, 3, 1.0}, {2, 1, 10.0}, {2, 2, p.entry22}, {2, 3, 5.0},
+                        {3, 1, 2.0}, {3, 2, 2.0}, {3, 3, 6.0}});
+        lp.IniciarSimplex(1);
+    };
+    struct Case {
+        const char* name;
+        void (*change)(Programme&);
+    } cases[] = {
+        {"costs only", [](Programme& p) { p.costs[0] -= 1e-6, p.costs[2] -= 3.0; }},
+        {"a row bound too", [](Programme& p) { p.costs[1] -= 1.0, p.limits[0] = 80.0; }},
+        {"an entry too", [](Programme& p) { p.costs[1] -= 1.0, p.entry22 = 3.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelo::SimplexSparse kept(3, 3, 9), fresh(3, 3, 9);
+        Programme p;
+        fill(kept, p);
+        kept.ResolverSimplex();
+        ASSERT_FALSE(kept.error_);
+        c.change(p);
+        fill(kept, p);
+        kept.resolveWithNewCosts();
+        fill(fresh, p);
+        fresh.ResolverSimplex();
+        ASSERT_FALSE(kept.error_);
+        ASSERT_FALSE(fresh.error_);
+        EXPECT_NEAR(kept.objective_, fresh.objective_, 1e-12 * std::fabs(fresh.objective_));
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(kept.solution_[j], fresh.solution_[j], 1e-10) << j;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(kept.duals_[i], fresh.duals_[i], 1e-10) << i;
+        kept.releaseSolver();
+    }
 }
 
 // Two bars from the free joint (0, 0) to the supports (-3, 4) and (-3, -4), length 5, loaded by (0, 16):

@@ -104,7 +104,7 @@ TEST_F(FileTest, TheWorkedExampleSavesAndReopensByteForByte) {
     } cases[] = {{0, 487}, {1, 465}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        kelo::Language::language_ = c.language;
+        window_.ChangeLanguage(c.language);
         threeJoints();
         window_.ClearData(true);
         EXPECT_TRUE(window_.MenuSaveAs->isEnabled());
@@ -149,7 +149,7 @@ TEST_F(FileTest, TheWorkedExampleSavesAndReopensByteForByte) {
 }
 
 TEST_F(FileTest, ADomainAwayFromTheOriginOpensWhereTheFileHasItAndSavesBackUnchanged) {
-    kelo::Language::language_ = 0;
+    window_.ChangeLanguage(0);
     write("shifted.qor", shiftedText);
     EXPECT_TRUE(choosing(path("shifted.qor"), &TFormMain::MenuOpenClick).empty());
     EXPECT_DOUBLE_EQ(window_.length_, 1.5);
@@ -579,11 +579,17 @@ TEST(CommandLine, TheFileNamedOpensAtStart) {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 boxes.push_back(latin1(box->text()));
                 box->button(QMessageBox::Ok)->click();
-            } else if (FormMain != nullptr && QThread::currentThread()->loopLevel() == 1 && joints < 0) {
-                caption = latin1(FormMain->windowTitle());
-                joints = FormMain->coordinates_.rows();
-                // The last window closed ends the message loop.
-                FormMain->close();
+            } else if (FormMain != nullptr && QThread::currentThread()->loopLevel() == 1) {
+                if (joints < 0) {
+                    caption = latin1(FormMain->windowTitle());
+                    joints = FormMain->coordinates_.rows();
+                }
+                // The last window closed ends the message loop. A box's own loop is at the same level before the
+                // program's loop runs: a window closed there ends nothing, so the program's loop is ended then.
+                if (FormMain->isVisible())
+                    FormMain->close();
+                else
+                    QCoreApplication::exit(0);
             }
         });
         timer.start(10);

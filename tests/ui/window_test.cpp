@@ -13,7 +13,12 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QToolBar>
 #include <QToolButton>
+#include <QComboBox>
+#include <QPushButton>
 
 #include <cstdlib>
 #include <functional>
@@ -231,9 +236,13 @@ TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
     EXPECT_TRUE(window_.information_.empty());
     EXPECT_TRUE(window_.StatusPanel[0]->text().isEmpty());
 
+    // The clock panel at 130 pixels (it grows to fit its text where the font needs more).
+    const int clock = window_.StatusPanel[2]->width();
+    window_.StatusPanel[2]->setFixedWidth(130);
     window_.layoutStatus(1000);
     EXPECT_EQ(window_.StatusPanel[0]->width(), 408);
     EXPECT_EQ(window_.StatusPanel[1]->maximumWidth(), 462);
+    window_.StatusPanel[2]->setFixedWidth(clock);
 
     // The clock panel, month first while English is selected.
     window_.MessageTime();
@@ -396,6 +405,119 @@ TEST_F(WindowTest, StartSizeAndFileAssociation) {
     const QByteArray desktop = entry.readAll();
     EXPECT_TRUE(desktop.contains("MimeType=application/x-qor;"));
     EXPECT_TRUE(desktop.contains("\" %f\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheToolBarsAndTheStatusPanelsFitTheWindowAtItsStartSize) {
+    window_.resize(1024, 819);
+    QTest::qWait(50);
+    // Every tool button shows its picture, none is hidden behind the bar's overflow button.
+    int buttons = 0;
+    for (QToolButton* button : window_.ToolBarUp->findChildren<QToolButton*>()) {
+        if (QString::fromLatin1(button->metaObject()->className()) == QStringLiteral("QToolBarExtension")) {
+            EXPECT_FALSE(button->isVisible());
+            continue;
+        }
+        ++buttons;
+        EXPECT_TRUE(button->isVisible()) << latin1(button->toolTip());
+        EXPECT_FALSE(button->icon().isNull()) << latin1(button->toolTip());
+        EXPECT_LE(button->mapTo(&window_, QPoint(button->width(), 0)).x(), window_.width());
+    }
+    EXPECT_EQ(buttons, 25);
+    for (QWidget* control : std::initializer_list<QWidget*>{window_.EditLength, window_.EditGrid, window_.UpDownGrid,
+                                                            window_.ComboBoxSymmetry, window_.ButtonDefault}) {
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_LE(control->mapTo(&window_, QPoint(control->width(), 0)).x(), window_.width());
+    }
+    // A trace longer than its panel is cut there: it never runs into the clock, which stays in the window.
+    window_.MessageTrace("Iteración=999, nudos=999, barras=999, masa=123.456789, tiempo=12345.67 "
+                         "Iteración=999, nudos=999, barras=999, masa=123.456789, tiempo=12345.67");
+    QTest::qWait(50);
+    const QRect trace(window_.StatusPanel[1]->mapTo(&window_, QPoint(0, 0)), window_.StatusPanel[1]->size());
+    const QRect clock(window_.StatusPanel[2]->mapTo(&window_, QPoint(0, 0)), window_.StatusPanel[2]->size());
+    EXPECT_LT(trace.right(), clock.left());
+    EXPECT_LE(clock.right(), window_.width());
+    EXPECT_GE(clock.width(), window_.StatusPanel[2]->fontMetrics().horizontalAdvance(window_.StatusPanel[2]->text()));
+}
+
+}  // namespace
+
+namespace {
+
+// A click on the upper or lower arrow of an up-down, as the mouse gives it: the step on the press, the edit's
+// rule on the release.
+void stepUpDown(UpDown* upDown, bool up) {
+    QStyleOptionSpinBox option;
+    option.initFrom(upDown);
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = upDown->buttonSymbols();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect arrow = upDown->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                        up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, upDown);
+    QTest::mouseClick(upDown, Qt::LeftButton, {}, arrow.center());
+}
+
+TEST_F(WindowTest, AnUpDownOutOfStepWithItsEditIsBroughtBackToIt) {
+    struct Case {
+        QLineEdit* edit;
+        UpDown* upDown;
+        const char* typed;   // typed into the edit, not taken
+        bool up;
+        const char* shown;   // the edit afterwards
+        int position;
+        std::function<double(const TFormMain&)> value;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        // In step: the arrow moves a step and the release takes it.
+        {window_.EditLength, window_.UpDownLength, "1.5", true, "1.6", 16,
+         [](const TFormMain& w) { return w.length_; }, 1.6},
+        {window_.EditLength, window_.UpDownLength, "1.6", false, "1.5", 15,
+         [](const TFormMain& w) { return w.length_; }, 1.5},
+        {window_.EditStress, window_.UpDownStress, "1", false, "0.95", 19,
+         [](const TFormMain& w) { return w.stressRatio_; }, 0.95},
+        // More than a step above the new position: refused, the edit shows the up-down's value again.
+        {window_.EditLength, window_.UpDownLength, "5", true, "1.5", 15,
+         [](const TFormMain& w) { return w.length_; }, 1.5},
+        {window_.EditLoad, window_.UpDownLoad, "9", true, "1", 10, [](const TFormMain& w) { return w.loadFactor_; },
+         1},
+        {window_.EditStress, window_.UpDownStress, "", false, "0.95", 19,
+         [](const TFormMain& w) { return w.stressRatio_; }, 0.95},
+        // Below the new position: a step up from there is a single step.
+        {window_.EditLoad, window_.UpDownLoad, "0.5", true, "1.1", 11, [](const TFormMain& w) { return w.loadFactor_; },
+         1.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.up ? " up" : " down"));
+        c.edit->setText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(answering(QMessageBox::Ok, [&] { stepUpDown(c.upDown, c.up); }).empty());
+        EXPECT_EQ(latin1(c.edit->text()), c.shown);
+        EXPECT_EQ(c.upDown->value(), c.position);
+        EXPECT_NEAR(c.value(window_), c.expected, 1e-12);
+    }
+}
+
+TEST_F(WindowTest, AnUpDownAsksBeforeResultsAreLost) {
+    threeJoints();
+    window_.ClearData(true);
+    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuNextClick(); }).empty());
+    ASSERT_NE(window_.optimization_, nullptr);
+    // No: the edit keeps its value, the up-down goes back to it, the results stay.
+    EXPECT_EQ(answering(QMessageBox::No, [&] { stepUpDown(window_.UpDownLength, true); }).size(), 1u);
+    EXPECT_EQ(latin1(window_.EditLength->text()), "1.5");
+    EXPECT_EQ(window_.UpDownLength->value(), 15);
+    EXPECT_NE(window_.optimization_, nullptr);
+    // The load factor asks nothing and keeps the results.
+    EXPECT_TRUE(answering(QMessageBox::No, [&] { stepUpDown(window_.UpDownLoad, true); }).empty());
+    EXPECT_DOUBLE_EQ(window_.loadFactor_, 1.1);
+    EXPECT_NE(window_.optimization_, nullptr);
+    // Yes: the new ratio rebuilds without the results.
+    EXPECT_EQ(answering(QMessageBox::Yes, [&] { stepUpDown(window_.UpDownStress, false); }).size(), 1u);
+    EXPECT_DOUBLE_EQ(window_.stressRatio_, 0.95);
+    EXPECT_EQ(window_.optimization_, nullptr);
 }
 
 }  // namespace

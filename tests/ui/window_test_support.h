@@ -11,12 +11,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "kelo/language/Language.h"
+#include "ui/FormAbout.h"
 #include "ui/FormMain.h"
+#include "ui/UpDown.h"
 
 inline std::string lines(std::initializer_list<const char*> rows) {
     std::string text;
@@ -57,6 +60,8 @@ class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
         window_.FormCreate();
+        // As the program does: the About box right after the main window.
+        about_ = std::make_unique<TFormAbout>();
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
     }
@@ -83,6 +88,7 @@ protected:
     }
 
     TFormMain window_;
+    std::unique_ptr<TFormAbout> about_;
 };
 
 // The worked example of three joints (threeJoints()) as the window writes it, in Spanish.
