@@ -4,6 +4,7 @@
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/analysis/FemLineKinds.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/elements/Element.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/LinePolynomial.h"
@@ -165,7 +166,12 @@ Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, doub
     const double reach = tolerance * scale;
     Point* found = nullptr;
     double best = 2147483647.0;
-    for (int i = 0; i < points_.size(); ++i) {
+    if (index_) {
+        index_->points.follow(points_);
+        const int i = index_->points.nearest(coordinates, reach, best, points_);
+        found = i >= 0 ? points_[i] : nullptr;
+    }
+    for (int i = 0; i < points_.size() && !index_; ++i) {
         Point* p = points_[i];
         const Vector<double>& x = p->coordinates_;
         if (x.size() != coordinates.size()) continue;
@@ -188,7 +194,7 @@ Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, doub
     try {
         p->id_ = firstFreePoint();
         p->coordinates_ = coordinates;
-        points_.push_back(p);
+        appendGrowing(points_, p);
     } catch (...) {
         delete p;
         throw;
@@ -197,6 +203,10 @@ Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, doub
 }
 
 int Fem::firstFreePoint() {
+    if (index_) {
+        index_->points.follow(points_);
+        return index_->points.largestId() + 1;
+    }
     int largest = 0;
     for (int i = 0; i < points_.size(); ++i)
         if (points_[i]->id_ > largest) largest = points_[i]->id_;

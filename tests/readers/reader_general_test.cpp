@@ -61,6 +61,16 @@ TEST_F(ReaderTest, ReadsAFileAndReportsOneThatCannotBeOpened) {
     EXPECT_EQ(fem.points_.size(), 3);
     EXPECT_TRUE(fem.read(folder.file("missing.txt").c_str(), true, false, 0));
     EXPECT_EQ(fem.points_.size(), 3);
+    // A zero byte would end the text where it is handed on: the loads after it would be lost without a word.
+    const std::string zero = folder.file("zero.txt");
+    std::ofstream(zero, std::ios::binary) << "PUNTOS\r\n4 3 0\r\n" << '\0' << "CARGAS_GLOBALES_PUNTOS\r\n";
+    try {
+        fem.read(zero.c_str(), true, false, 0);
+        ADD_FAILURE();
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.message_, "Error en datos: Carácter nulo en la línea [3]");
+    }
+    EXPECT_EQ(fem.points_.size(), 3);
 }
 
 TEST_F(ReaderTest, ChecksTheModelWhenAsked) {
