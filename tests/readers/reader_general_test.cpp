@@ -82,3 +82,12 @@ TEST_F(ReaderTest, ChecksTheModelWhenAsked) {
         EXPECT_EQ(e.message_, "Error en datos: Estado de cargas no definido [1]");
     }
 }
+
+TEST_F(ReaderTest, ANewPointOrLineNeverTakesANumberBeyondTheLargest) {
+    // A straight line given by its ends makes its end points, and lines made by their points take the next
+    // number; after the largest int the smallest free number is taken instead of overflowing.
+    readModel(fem, "PUNTOS\n1 0 0\n2147483647 1 0\nLÍNEAS\n2147483647 RECTA 5 5 6 6\n");
+    ASSERT_EQ(fem.points_.size(), 4);
+    EXPECT_EQ(fem.points_[2]->id_, 2);
+    EXPECT_EQ(fem.points_[3]->id_, 3);
+}
