@@ -1,9 +1,15 @@
-// Reading time of truss data texts against their size: n points (each with a support or a load), n IF/END
-// pairs and n parameters, each defined from the one before. Prints the time of each read and the time per item;
-// a time per item that stays flat as n grows tenfold means the reading grows as n (n log n at worst).
+// Reading time of data texts against their size. The truss reader: n points (each with a support or a load),
+// n IF/END pairs and n parameters, each defined from the one before. The general model reader: a frame of n
+// points on a square grid and its bars between neighbours (about 2n lines), each bar with a material, a
+// property and a meshing of its own and the points given by a parameter; n straight lines given by the
+// coordinates of their ends, which find or make their points by place; n semi-rigid bars of the library's
+// steel and a catalogue section, each with its joints, couplings and springs. Prints the time of each read
+// and the time per item; a time per item that stays flat as n grows tenfold means the reading grows as n
+// (n log n at worst). Every read is checked and completed, as the window reads a file.
 //
-//   bench_read_bench [largest n (default 1000000)]
+//   bench_read_bench [largest n (default 1000000)] [only the kinds whose name holds this text]
 
+#include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
 #include "kelo/language/LanguageQor.h"
 #include "truss/FemQor.h"
@@ -48,9 +54,85 @@ std::string parametersText(int n) {
     return text + "PUNTOS\r\n 1 0 0\r\n 2 p" + std::to_string(n - 1) + " 0\r\n" + head;
 }
 
+int sideOf(int n) {
+    int side = 2;
+    while (side * side < n) ++side;
+    return side;
+}
+
+// The general reader's frame: points at multiples of the spacing s, bars along the rows and the columns,
+// each with its own material, property and meshing; the bottom row fixed, every other point loaded.
+std::string frameText(int n) {
+    const int side = sideOf(n);
+    auto id = [side](int row, int column) { return std::to_string(row * side + column + 1); };
+    std::string points = "PAR\xC1METROS\r\n s 2.5\r\nPUNTOS\r\n", lines = "L\xCDNEAS\r\n";
+    std::string materials = "MATERIALES\r\n", properties = "PROPIEDADES\r\n", elements = "ELEMENTOS_L\xCDNEAS\r\n";
+    std::string mesh = "MALLADO_L\xCDNEAS\r\n", supports = "DESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n";
+    std::string loads = "CARGAS_GLOBALES_PUNTOS\r\n";
+    int line = 0;
+    auto bar = [&](const std::string& a, const std::string& b) {
+        const std::string l = std::to_string(++line);
+        lines += " " + l + " POLINOMIAL " + a + " " + b + "\r\n";
+        materials += " " + l + " YOUNG 2.1e11 DENSIDAD 7850\r\n";
+        properties += " " + l + " 0.005 4e-5\r\n";
+        elements += " " + l + " R\xCDGIDO " + l + " " + l + "\r\n";
+        mesh += " " + l + " 2\r\n";
+    };
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const std::string p = id(r, c);
+            points += " " + p + " " + std::to_string(c) + "*s " + std::to_string(r) + "*s\r\n";
+            if (c + 1 < side) bar(p, id(r, c + 1));
+            if (r + 1 < side) bar(p, id(r + 1, c));
+            if (r == 0) supports += " " + p + " 0 0 0 0\r\n";
+            else loads += " " + p + " 1 1000 -1000 0\r\n";
+        }
+    return points + lines + materials + properties + elements + mesh + supports + loads;
+}
+
+// Straight lines along the rows and the columns of a grid, given by the coordinates of their ends.
+std::string straightText(int n) {
+    const int side = sideOf(n / 2);
+    std::string text = "L\xCDNEAS\r\n";
+    int line = 0;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const std::string x = std::to_string(c), y = std::to_string(r);
+            if (c + 1 < side)
+                text += " " + std::to_string(++line) + " RECTA " + x + " " + y + " " + std::to_string(c + 1) + " " +
+                        y + "\r\n";
+            if (r + 1 < side)
+                text += " " + std::to_string(++line) + " RECTA " + x + " " + y + " " + x + " " +
+                        std::to_string(r + 1) + "\r\n";
+        }
+    return text +
+           "MATERIALES\r\n 1 YOUNG 2.1e11\r\nPROPIEDADES\r\n 1 0.005 4e-5\r\nELEMENTOS_L\xCDNEAS\r\n TODAS R\xCDGIDO 1 1\r\n"
+           "DESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n 1 0 0 0 0\r\nCARGAS_GLOBALES_PUNTOS\r\n 2 1 0 -1000 0\r\n";
+}
+
+// Semi-rigid bars along the rows of a grid and one column, of the library's steel and a catalogue section.
+std::string semirigidText(int n) {
+    const int side = sideOf(n);
+    std::string points = "PUNTOS\r\n", lines = "L\xCDNEAS\r\n", elements = "ELEMENTOS_L\xCDNEAS\r\n";
+    int line = 0;
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const int p = r * side + c + 1;
+            points += " " + std::to_string(p) + " " + std::to_string(c) + " " + std::to_string(r) + "\r\n";
+            const int next = c + 1 < side ? p + 1 : r + 1 < side ? p + side : 0;
+            if (next == 0) continue;
+            const std::string l = std::to_string(++line);
+            lines += " " + l + " POLINOMIAL " + std::to_string(p) + " " + std::to_string(next) + "\r\n";
+            elements += " " + l + " SEMIRR\xCDGIDO ACERO IPE200 0.5 0.75\r\n";
+        }
+    return points + lines + elements + "DESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n 1 0 0 0 0\r\n" +
+           "CARGAS_GLOBALES_PUNTOS\r\n 2 1 0 -1000 0\r\n";
+}
+
+template <class Model>
 double readSeconds(const std::string& text) {
     const Clock::time_point start = Clock::now();
-    kelo::FemQor model;
+    Model model;
     model.read(text.c_str(), false, true, 0);
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -59,20 +141,29 @@ double readSeconds(const std::string& text) {
 
 int main(int argc, char** argv) {
     const int largest = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const std::string only = argc > 2 ? argv[2] : "";
     kelo::LanguageQor::initialize();
     const struct {
         const char* name;
         std::function<std::string(int)> text;
-    } kinds[] = {{"points", pointsText}, {"IF/END pairs", ifText}, {"parameters", parametersText}};
-    std::printf("%-14s %9s %10s %10s %14s\n", "items", "n", "bytes", "read s", "us per item");
+        double (*read)(const std::string&);
+    } kinds[] = {{"points", pointsText, readSeconds<kelo::FemQor>},
+                 {"IF/END pairs", ifText, readSeconds<kelo::FemQor>},
+                 {"parameters", parametersText, readSeconds<kelo::FemQor>},
+                 {"frame points", frameText, readSeconds<kelo::Fem>},
+                 {"straight lines", straightText, readSeconds<kelo::Fem>},
+                 {"semi-rigid bars", semirigidText, readSeconds<kelo::Fem>}};
+    std::printf("%-16s %9s %10s %10s %14s\n", "items", "n", "bytes", "read s", "us per item");
     try {
-        for (const auto& kind : kinds)
+        for (const auto& kind : kinds) {
+            if (std::string(kind.name).find(only) == std::string::npos) continue;
             for (int n = 1000; n <= largest; n *= 10) {
                 const std::string text = kind.text(n);
-                const double seconds = readSeconds(text);
-                std::printf("%-14s %9d %10zu %10.3f %14.3f\n", kind.name, n, text.size(), seconds, 1e6 * seconds / n);
+                const double seconds = kind.read(text);
+                std::printf("%-16s %9d %10zu %10.3f %14.3f\n", kind.name, n, text.size(), seconds, 1e6 * seconds / n);
                 std::fflush(stdout);
             }
+        }
     } catch (const kelo::Error& e) {
         std::fprintf(stderr, "error: %s\n", e.message_.c_str());
         return 1;

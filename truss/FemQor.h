@@ -9,7 +9,7 @@
 #include "kelo/core/Matrix.h"
 #include "kelo/core/MatrixProf.h"
 #include "kelo/core/Vector.h"
-#include "truss/PointIndex.h"
+#include "kelo/model/PointIndex.h"
 
 namespace kelo {
 

@@ -44,7 +44,9 @@ Fem::Fem()
       showStrains_(false),
       precise_(false),
       designModel_(false),
-      elementModel_(false) {
+      elementModel_(false),
+      index_(nullptr),
+      touched_(nullptr) {
 }
 
 Fem::~Fem() {

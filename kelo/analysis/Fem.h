@@ -21,6 +21,7 @@ class Material;
 class Node;
 class Point;
 class Property;
+struct ModelIndex;
 
 // The finite-element model: its input entities (points, lines, materials, properties), the mesh made from
 // them (nodes and elements), the load-state tables, the analysis settings and the scalar results that the
@@ -300,6 +301,39 @@ protected:
     void releaseFailedMesh();
 
 private:
+    // While a text is read: the model's lists as the reader looks into them (ModelIndex.h); null otherwise.
+    // The queries that use it (points by identifier or place, the degrees of freedom of a point, the checks)
+    // bring it up to date first; without it they go through the lists.
+    ModelIndex* index_;
+    // While a line entry of the element sections is read: the couplings and springs it has added to, each
+    // with the lengths it had before, so that a failing entry gives them back; null otherwise.
+    struct Touched {
+        Line* line;
+        int points;
+        int couplings;
+        int properties;
+    };
+    std::vector<Touched>* touched_;
+    // Records a coupling or spring line about to be added to, while an entry is read.
+    void touch(Line* line);
+    // read, without the translation of failed allocations.
+    bool readText(const char* textOrFile, bool isFile, bool check, int mode);
+    // The first point, line, material or property with the identifier, null when none.
+    Point* pointById(int id);
+    Line* lineById(int id);
+    Material* materialById(int id);
+    Property* propertyById(int id);
+    // As isThereTypeElement, asked while reading.
+    bool anyElementType();
+    // Some spring line of a semi-rigid joint has no stiffness.
+    bool springWithoutStiffness();
+    // The position of the first coupling that holds the point, -1 when none.
+    int couplingHolding(const Point* p);
+    // A remembered expression may write into the target: false only when the reader knows none does.
+    bool mayBeRemembered(const double* target);
+    // The smallest first state of the first `rows` envelopes, INT_MAX when none has one.
+    int firstEnvelope(int rows);
+
     // The index behind activeElements(): the list, and the element change count and the list storage and
     // length it was built for.
     Vector<Element*> activeElements_;

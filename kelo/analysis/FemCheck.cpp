@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <unordered_map>
+
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/core/Error.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/Material.h"
@@ -31,35 +34,65 @@ int rowsOf(const Table& table) {
 
 int rowsOf(const Vector<double>& values) { return values.size(); }
 
+// What a line says of its point at place k: 0 nothing (no frame bar), 1 a hinged end, -1 a point that is no
+// hinged end of it.
+int hingedAt(const Line* line, int k) {
+    const int type = line->elementType_;
+    if (!frameType(type)) return 0;
+    const bool first = k == 0;
+    const bool last = k == line->points_.size() - 1;
+    switch (type) {
+        case 4:
+            break;
+        case 5:
+        case 8:
+            if (!first) return -1;
+            break;
+        case 6:
+        case 9:
+            if (!last) return -1;
+            break;
+        default:  // 3, 7, 10, 11, 12
+            return -1;
+    }
+    // An interior defining point of a polynomial or spline line is no end.
+    if ((line->geometryKind_ == 1 || line->geometryKind_ == 3) && !first && !last) return -1;
+    return 1;
+}
+
+// A frame-bar line holds its point at place k as a rigid end.
+bool rigidAt(const Line* line, int k) {
+    const int type = line->elementType_;
+    const bool first = k == 0;
+    const bool last = k == line->points_.size() - 1;
+    return type == 3 || ((type == 6 || type == 10) && first) || ((type == 5 || type == 11) && last);
+}
+
 }  // namespace
 
 bool Fem::allLinkEnd(Point* p) {
     if (numDimensions() == 3) return false;
     bool hinged = false;
+    if (index_) {
+        // Only the lines that hold the point speak: at its first place in each.
+        index_->held.follow(lines_);
+        bool other = false;
+        int previous = -1;
+        index_->held.visit(lines_, p, [&](int position, int k) {
+            if (position == previous) return;
+            previous = position;
+            const int said = hingedAt(lines_[position], k);
+            if (said < 0) other = true;
+            if (said > 0) hinged = true;
+        });
+        return hinged && !other;
+    }
     for (int i = 0; i < lines_.size(); ++i) {
         const Line* line = lines_[i];
-        int type = line->elementType_;
-        if (!frameType(type)) continue;
-        int k = indexIn(line, p);
+        if (!frameType(line->elementType_)) continue;
+        const int k = indexIn(line, p);
         if (k < 0) continue;
-        const bool first = k == 0;
-        const bool last = k == line->points_.size() - 1;
-        switch (type) {
-            case 4:
-                break;
-            case 5:
-            case 8:
-                if (!first) return false;
-                break;
-            case 6:
-            case 9:
-                if (!last) return false;
-                break;
-            default:  // 3, 7, 10, 11, 12
-                return false;
-        }
-        // An interior defining point of a polynomial or spline line is no end.
-        if ((line->geometryKind_ == 1 || line->geometryKind_ == 3) && !first && !last) return false;
+        if (hingedAt(line, k) < 0) return false;
         hinged = true;
     }
     return hinged;
@@ -67,6 +100,18 @@ bool Fem::allLinkEnd(Point* p) {
 
 bool Fem::anyRigidEnd(Line* coupling) {
     if (numDimensions() == 3) return true;
+    if (index_) {
+        // Each frame-bar line that holds a point of the coupling, at the place of the first such point.
+        index_->held.follow(lines_);
+        std::unordered_map<int, int> places;
+        for (int c = 0; c < coupling->points_.size(); ++c)
+            index_->held.visit(lines_, coupling->points_[c], [&](int position, int k) { places.emplace(position, k); });
+        for (const auto& [position, k] : places) {
+            const Line* line = lines_[position];
+            if (frameType(line->elementType_) && rigidAt(line, k)) return true;
+        }
+        return false;
+    }
     for (int i = 0; i < lines_.size(); ++i) {
         const Line* line = lines_[i];
         int type = line->elementType_;
@@ -74,11 +119,7 @@ bool Fem::anyRigidEnd(Line* coupling) {
         int k = -1;
         for (int c = 0; c < coupling->points_.size() && k < 0; ++c) k = indexIn(line, coupling->points_[c]);
         if (k < 0) continue;
-        const bool first = k == 0;
-        const bool last = k == line->points_.size() - 1;
-        if (type == 3) return true;
-        if ((type == 6 || type == 10) && first) return true;
-        if ((type == 5 || type == 11) && last) return true;
+        if (rigidAt(line, k)) return true;
     }
     return false;
 }
@@ -129,6 +170,11 @@ void Fem::checkData() {
         numStates_ = states;
     }
 
+    // The lines and couplings are taken in afresh, as they now stand: joints have taken the place of bar ends.
+    if (index_) {
+        index_->held.clear();
+        index_->coupled.clear();
+    }
     for (int i = 0; i < points_.size(); ++i) points_[i]->allLinkEnd_ = allLinkEnd(points_[i]);
 
     for (int c = 0; c < couplings_.size(); ++c) {
@@ -147,9 +193,13 @@ void Fem::checkData() {
             for (int j = 0; j < p->angles_[r].size(); ++j)
                 if (!(p->angles_[r][j] == 0.0)) inclined = true;
         if (!inclined) continue;
-        for (int c = 0; c < couplings_.size(); ++c)
-            if (indexIn(couplings_[c], p) >= 0)
-                throw Error("Error en datos: Apoyo inclinado con acoplamiento (no implementado)", 3);
+        bool coupled = false;
+        if (index_) {
+            index_->coupled.follow(couplings_);
+            coupled = index_->coupled.first(couplings_, p) >= 0;
+        }
+        for (int c = 0; c < couplings_.size() && !index_ && !coupled; ++c) coupled = indexIn(couplings_[c], p) >= 0;
+        if (coupled) throw Error("Error en datos: Apoyo inclinado con acoplamiento (no implementado)", 3);
     }
 
     if (!isThereLink() && !isThereRigid() && envelopes_.rows() > 0)
@@ -219,6 +269,11 @@ void Fem::completeData(bool) {
     if (numStates_ > 0) stateShown_ = numStates_ - 1;
     const int simple = numStates_ - combinations_.rows();
     const int d = numDimensions();
+    // The extent of the model and the bounding box of its points, found once, when a line first needs them.
+    double range = 0.0;
+    bool ranged = false;
+    double xmin = 2147483647.0, ymin = 2147483647.0, xmax = -2147483647.0, ymax = -2147483647.0;
+    bool boxed = false;
     for (int i = 0; i < lines_.size(); ++i) {
         Line* line = lines_[i];
         for (int s = 0; s < simple; ++s) {
@@ -251,7 +306,11 @@ void Fem::completeData(bool) {
                         line->divisions_ = points - 1;
                     } else {
                         // A degenerate model (no extent) takes the fewest divisions rather than no number.
-                        double v = std::round(line->lengthR(1.0) * 200.0 / rangeMax());
+                        if (!ranged) {
+                            range = rangeMax();
+                            ranged = true;
+                        }
+                        double v = std::round(line->lengthR(1.0) * 200.0 / range);
                         int count = v >= 200.0 ? 200 : v >= 25.0 ? static_cast<int>(v) : 25;
                         if (curve && points > 1)
                             count = (points - 1) * static_cast<int>(std::ceil(count / double(points - 1)));
@@ -262,8 +321,7 @@ void Fem::completeData(bool) {
         }
 
         if (line->points_.size() == 2 && type >= 2 && type <= 12) {
-            double xmin = 2147483647.0, ymin = 2147483647.0, xmax = -2147483647.0, ymax = -2147483647.0;
-            for (int k = 0; k < points_.size(); ++k) {
+            for (int k = 0; k < points_.size() && !boxed; ++k) {
                 const Vector<double>& x = points_[k]->coordinates_;
                 if (x.size() < 2) continue;
                 xmin = std::min(xmin, x[0]);
@@ -271,6 +329,7 @@ void Fem::completeData(bool) {
                 ymin = std::min(ymin, x[1]);
                 ymax = std::max(ymax, x[1]);
             }
+            boxed = true;
             const Vector<double>& a = line->points_[0]->coordinates_;
             const Vector<double>& b = line->points_[1]->coordinates_;
             if (xmax - xmin != 0.0 && ymax - ymin != 0.0 && a.size() >= 2 && b.size() >= 2) {

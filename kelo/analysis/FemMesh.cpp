@@ -5,6 +5,7 @@
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/analysis/FemLineKinds.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/core/Error.h"
 #include "kelo/elements/ElementMatrixBar.h"
 #include "kelo/elements/ElementMatrixMass.h"
@@ -384,6 +385,32 @@ int Fem::numDofsNode(Point* p) {
     const int coordinates = p->coordinates_.size();
     if (allLinkEnd(p)) return coordinates;
     const int frame = 3 * numDimensions() - 3;
+    if (index_) {
+        // The same questions, asked only of the lines that hold the point and of the joints and springs at it.
+        ModelIndex& index = *index_;
+        index.held.follow(lines_);
+        bool frameLine = false, rotational = false, plain = false;
+        index.held.visit(lines_, p, [&](int position, int k) {
+            const Line* line = lines_[position];
+            if (line->geometryKind_ == 2 && k == 1) return;
+            const int type = line->elementType_;
+            if (frameType(type))
+                frameLine = true;
+            else if (type == 13 && detail::rotationalSpring(line))
+                rotational = true;
+            else if (type == 2 || type == 13)
+                plain = true;
+        });
+        if (frameLine || rotational) return frame;
+        index.joints.follow(couplingPoints_);
+        if (index.joints.find(p->id_)) return frame;
+        index.springEnds.follow(springLines_, 2);
+        bool end = false;
+        index.springEnds.visit(springLines_, p, [&](int, int) { end = true; });
+        if (end) return frame;
+        if (plain) return coordinates;
+        return p->type_ == 1 ? coordinates : 0;
+    }
     for (int i = 0; i < lines_.size(); ++i)
         if (frameType(lines_[i]->elementType_) && holds(lines_[i], p)) return frame;
     for (int i = 0; i < lines_.size(); ++i)

@@ -1,9 +1,13 @@
 // Questions the library asks the model: the kinds of element it holds, punctual loads on element ends,
 // frame joints, inclined supports, and points and lines found or made by coordinates or defining points.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/analysis/FemLineKinds.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/elements/Element.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/LinePolynomial.h"
@@ -165,7 +169,12 @@ Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, doub
     const double reach = tolerance * scale;
     Point* found = nullptr;
     double best = 2147483647.0;
-    for (int i = 0; i < points_.size(); ++i) {
+    if (index_) {
+        index_->points.follow(points_);
+        const int i = index_->points.nearest(coordinates, reach, best, points_);
+        found = i >= 0 ? points_[i] : nullptr;
+    }
+    for (int i = 0; i < points_.size() && !index_; ++i) {
         Point* p = points_[i];
         const Vector<double>& x = p->coordinates_;
         if (x.size() != coordinates.size()) continue;
@@ -188,7 +197,7 @@ Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, doub
     try {
         p->id_ = firstFreePoint();
         p->coordinates_ = coordinates;
-        points_.push_back(p);
+        appendGrowing(points_, p);
     } catch (...) {
         delete p;
         throw;
@@ -196,11 +205,37 @@ Point* Fem::pointCoordinates(Vector<double>& coordinates, double tolerance, doub
     return p;
 }
 
+namespace {
+
+// The number after the largest one in use; when the largest is the last int, the smallest positive number
+// not in use instead, so that a new number never overflows.
+template <class Entity>
+int numberAfter(int largest, const Vector<Entity*>& entities) {
+    if (largest < std::numeric_limits<int>::max()) return largest + 1;
+    std::vector<int> used;
+    used.reserve(static_cast<std::size_t>(entities.size()));
+    for (int i = 0; i < entities.size(); ++i)
+        if (entities[i]->id_ > 0) used.push_back(entities[i]->id_);
+    std::sort(used.begin(), used.end());
+    int candidate = 1;
+    for (int id : used) {
+        if (id > candidate) break;
+        if (id == candidate) ++candidate;
+    }
+    return candidate;
+}
+
+}  // namespace
+
 int Fem::firstFreePoint() {
+    if (index_) {
+        index_->points.follow(points_);
+        return numberAfter(index_->points.largestId(), points_);
+    }
     int largest = 0;
     for (int i = 0; i < points_.size(); ++i)
         if (points_[i]->id_ > largest) largest = points_[i]->id_;
-    return largest + 1;
+    return numberAfter(largest, points_);
 }
 
 Line* Fem::linePoints(Vector<Point*>& points, bool create) {
@@ -234,7 +269,7 @@ int Fem::firstFreeLine() {
     int largest = 0;
     for (int i = 0; i < lines_.size(); ++i)
         if (lines_[i]->id_ > largest) largest = lines_[i]->id_;
-    return largest + 1;
+    return numberAfter(largest, lines_);
 }
 
 }  // namespace kelo

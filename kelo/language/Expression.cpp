@@ -159,10 +159,17 @@ bool Expression<double>::evaluate(const std::string& text, double& value, int& s
         throw Error("Error en datos: Expresión [", text, "] con valor no válido", 3);
     }
     status = usesVariable_ ? 4 : usesName_ ? 2 : 1;
-    if (status == 1)
+    if (status == 1) {
         rememberedTexts_.pop_back();
-    else
+        return false;
+    }
+    // Texts and targets go in pairs, even when the second list cannot grow.
+    try {
         rememberedTargets_.push_back(&value);
+    } catch (...) {
+        rememberedTexts_.pop_back();
+        throw;
+    }
     return false;
 }
 

@@ -1,11 +1,19 @@
 // The general reader of the model's input language: it splits the text into section keywords and hands each
 // one to the section readers in a fixed order. Also the model-style record that every design section keeps,
-// the parameters section, and the stream and evaluator helpers the readers share.
+// the parameters section, and the stream, evaluator and lookup helpers the readers share.
+
+#include <utility>
 
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/ModelIndex.h"
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
 #include "kelo/language/Language.h"
+#include "kelo/model/Line.h"
+#include "kelo/model/Material.h"
+#include "kelo/model/Point.h"
+#include "kelo/model/Property.h"
 #include "kelo/readers/ReadTools.h"
 
 namespace kelo {
@@ -33,9 +41,10 @@ double& Fem::appendValue(Vector<double>& values) {
         values.push_back(0.0);
         return values[n];
     }
-    // The storage moves: the remembered expressions that write into it must follow it.
+    // The storage moves (with room to spare, so that a long list moves seldom): the remembered expressions
+    // that write into it must follow it.
     const double* old = &values[0];
-    values.push_back(0.0);
+    appendGrowing(values, 0.0);
     double* moved = &values[0];
     for (double*& target : expression_.rememberedTargets_)
         if (target >= old && target < old + n) target = moved + (target - old);
@@ -50,15 +59,62 @@ void Fem::forgetTargets(const void* first, std::size_t bytes) {
     for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i) {
         const char* target = reinterpret_cast<const char*>(e.rememberedTargets_[i]);
         if (target >= begin && target < end) continue;
-        e.rememberedTargets_[kept] = e.rememberedTargets_[i];
-        e.rememberedTexts_[kept] = e.rememberedTexts_[i];
+        if (kept != i) {
+            e.rememberedTargets_[kept] = e.rememberedTargets_[i];
+            e.rememberedTexts_[kept] = std::move(e.rememberedTexts_[i]);
+        }
         ++kept;
     }
     e.rememberedTargets_.resize(kept);
     e.rememberedTexts_.resize(kept);
 }
 
+Point* Fem::pointById(int id) {
+    if (!index_) return reading::findId(points_, id);
+    index_->points.follow(points_);
+    return index_->points.find(id);
+}
+
+Line* Fem::lineById(int id) {
+    if (!index_) return reading::findId(lines_, id);
+    index_->lines.follow(lines_);
+    return index_->lines.find(id);
+}
+
+Material* Fem::materialById(int id) {
+    if (!index_) return reading::findId(materials_, id);
+    index_->materials.follow(materials_);
+    return index_->materials.find(id);
+}
+
+Property* Fem::propertyById(int id) {
+    if (!index_) return reading::findId(properties_, id);
+    index_->properties.follow(properties_);
+    return index_->properties.find(id);
+}
+
+bool Fem::anyElementType() {
+    if (index_ && index_->typed) return true;
+    const bool typed = isThereTypeElement();
+    if (index_) index_->typed = typed;
+    return typed;
+}
+
 bool Fem::read(const char* textOrFile, bool isFile, bool check, int mode) {
+    return memoryGuard("Lectura de datos", [&] { return readText(textOrFile, isFile, check, mode); });
+}
+
+bool Fem::readText(const char* textOrFile, bool isFile, bool check, int mode) {
+    // The lists are indexed while this text is read and checked, and only then: between reads anything may
+    // change them.
+    ModelIndex index;
+    struct Scope {
+        Fem& model;
+        ModelIndex* outer;
+        ~Scope() { model.index_ = outer; }
+    } scope{*this, index_};
+    if (!index_) index_ = &index;
+
     input_.clear();
     if (isFile) {
         std::string text;
@@ -139,8 +195,13 @@ bool Fem::readParameters(std::stringstream& input, std::string& word, int /*mode
             checkExpression(text, "incorrectamente");
             throw dataError("Error en datos: Parámetro [", name, "] definido", text);
         }
-        e.symbolKinds_.push_back(status);
-        e.symbolNames_.push_back(name);
+        try {
+            e.symbolKinds_.push_back(status);
+            e.symbolNames_.push_back(name);
+        } catch (...) {
+            e.removeLast();
+            throw;
+        }
 
         if (!endLine(input) && !startsPair(pointNext(input, true))) {
             std::string next;

@@ -33,7 +33,7 @@ bool Fem::readCouplings(std::stringstream& input, std::string& word) {
         if (!reading::startsList(kind)) return true;
         LineCoupling* coupling = new LineCoupling;
         try {
-            couplings_.push_back(coupling);
+            appendGrowing(couplings_, static_cast<Line*>(coupling));
         } catch (...) {
             delete coupling;
             throw;
@@ -47,15 +47,15 @@ bool Fem::readCouplings(std::stringstream& input, std::string& word) {
                     throw dataError("Error en datos: Acoplamiento en punto", text);
                 }
                 for (int k = 0; k < list.size(); ++k) {
-                    Point* p = reading::findId(points_, list[k]);
+                    Point* p = pointById(list[k]);
                     if (!p) throw dataError("Error en datos: Acoplamiento en punto inexistente [", list[k], "]");
-                    if (!isThereTypeElement())
+                    if (!anyElementType())
                         throw dataError("Error en datos: Acoplamiento en punto [", list[k],
                                         "] sin haber definido ningún tipo de elemento previamente");
                     if (numDofsNode(p) == 0)
                         throw dataError("Error en datos: Acoplamiento en punto [", list[k],
                                         "] que no forma parte del modelo");
-                    coupling->points_.push_back(p);
+                    appendGrowing(coupling->points_, p);
                 }
             }
             if (coupling->points_.size() < 2)
@@ -70,7 +70,7 @@ bool Fem::readCouplings(std::stringstream& input, std::string& word) {
                 if (code < 0)
                     throw dataError("Error en datos: Acoplamiento en puntos con grado de libertad no válido [", word,
                                     "]");
-                coupling->couplings_.push_back(code);
+                appendGrowing(coupling->couplings_, code);
             }
         } catch (...) {
             couplings_.resize(couplings_.size() - 1);

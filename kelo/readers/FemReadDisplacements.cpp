@@ -21,8 +21,8 @@ int Fem::readState(std::stringstream& input, std::string& word, const std::strin
     }
     if (state < 0) throw dataError(item, " con estado negativo [", state, "]");
     if (state >= 99) throw dataError(item, " con estado máximo alcanzado [", state, "]");
-    if (state + 1 > numStates_) numStates_ = state + 1;
     if (statesDefined_.size() < state + 1) statesDefined_.resize(state + 1, false);
+    if (state + 1 > numStates_) numStates_ = state + 1;
     statesDefined_[state] = true;
     return state;
 }
@@ -64,8 +64,8 @@ bool Fem::readDisplacements(std::stringstream& input, std::string& word) {
         try {
             for (int j = 0; !endLine(input); ++j) {
                 if (j == values.size()) {
-                    values.push_back(0.0);
-                    restrained.push_back(false);
+                    appendGrowing(values, 0.0);
+                    appendGrowing(restrained, false);
                 }
                 if (reading::number(pointNext(input, true))) {
                     double v = 0.0;
@@ -82,7 +82,7 @@ bool Fem::readDisplacements(std::stringstream& input, std::string& word) {
                         throw dataError(component, " no válido [", word, "] en punto [", id, "]");
                 }
             }
-            if (!isThereTypeElement())
+            if (!anyElementType())
                 throw dataError(item, " [", id, "] sin haber definido ningún tipo de elemento previamente");
             const int n = numDofsNode(point);
             if (n == 0) throw dataError(item, " [", id, "] que no forma parte del modelo");

@@ -3,15 +3,19 @@
 // name, the joints of semi-rigid bar ends and the coupling of springs between coincident points. The
 // elements themselves are made when the model is meshed.
 
+#include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/core/Str.h"
 #include "kelo/language/Language.h"
 #include "kelo/model/LineCoupling.h"
 #include "kelo/model/LinePolynomial.h"
 #include "kelo/model/Material.h"
 #include "kelo/model/Point.h"
+#include "kelo/model/PointIndex.h"
 #include "kelo/model/Property.h"
 #include "kelo/model/Undefined.h"
 #include "kelo/readers/ReadTools.h"
@@ -58,6 +62,34 @@ bool samePlace(const Point* a, const Point* b) {
     return true;
 }
 
+// The first two coincident points of the list in the order of a walk through every pair (i < j); false
+// when there are none. A long list is looked up by place instead of walked through.
+bool firstCoincident(const Vector<Point*>& points, int& first, int& second) {
+    const int n = points.size();
+    if (n < 8) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (reading::coincident(points[i], points[j], PointIndex::near_)) {
+                    first = i;
+                    second = j;
+                    return true;
+                }
+        return false;
+    }
+    // For each point, the first one of the list that coincides with it; the pair of the smallest first wins.
+    PointIndex index;
+    index.rebuild(points);
+    first = -1;
+    for (int j = 0; j < n; ++j) {
+        const int i = index.coincident(points[j]->coordinates_, points);
+        if (i >= 0 && i < j && (first < 0 || i < first)) {
+            first = i;
+            second = j;
+        }
+    }
+    return first >= 0;
+}
+
 template <class T>
 void deleteFrom(Vector<T*>& list, int size) {
     for (int i = size; i < list.size(); ++i) delete list[i];
@@ -101,7 +133,7 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
         for (int k = 0; k < list.size(); ++k) {
             inputMoveTo(input, start);
             if (pointSection) {
-                Point* point = reading::findId(points_, list[k]);
+                Point* point = pointById(list[k]);
                 if (!point) throw dataError(item, " inexistente [", list[k], "]");
                 const int type = point->type_;
                 Material* material = point->material_;
@@ -117,10 +149,10 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
                 continue;
             }
 
-            Line* line = reading::findId(lines_, list[k]);
+            Line* line = lineById(list[k]);
             if (!line) throw dataError(item, " inexistente [", list[k], "]");
             // What a line entry may change: the line itself, the lists it may add to, and the couplings and
-            // joint springs that already exist.
+            // joint springs it adds to, which it records as it goes.
             const int type = line->elementType_;
             Material* material = line->material_;
             const Vector<Property*> sets = line->properties_;
@@ -128,25 +160,22 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
             const int materials = materials_.size(), properties = properties_.size();
             const int joints = couplingPoints_.size(), couplings = couplings_.size();
             const int stiffnesses = springProperties_.size(), springs = springLines_.size();
-            std::vector<int> couplingPoints(static_cast<std::size_t>(couplings)), couplingDofs(couplingPoints);
-            for (int c = 0; c < couplings; ++c) {
-                couplingPoints[std::size_t(c)] = couplings_[c]->points_.size();
-                couplingDofs[std::size_t(c)] = couplings_[c]->couplings_.size();
-            }
-            std::vector<int> springSets(static_cast<std::size_t>(springs));
-            for (int s = 0; s < springs; ++s) springSets[std::size_t(s)] = springLines_[s]->properties_.size();
+            std::vector<Touched> touched;
+            touched_ = &touched;
             try {
                 readElementLine(input, word, line);
+                touched_ = nullptr;
             } catch (...) {
+                touched_ = nullptr;
                 line->elementType_ = type;
                 line->material_ = material;
                 line->properties_ = sets;
                 line->points_ = points;
-                for (int c = 0; c < couplings; ++c) {
-                    couplings_[c]->points_.resize(couplingPoints[std::size_t(c)]);
-                    couplings_[c]->couplings_.resize(couplingDofs[std::size_t(c)]);
+                for (auto t = touched.rbegin(); t != touched.rend(); ++t) {
+                    t->line->points_.resize(t->points);
+                    t->line->couplings_.resize(t->couplings);
+                    t->line->properties_.resize(t->properties);
                 }
-                for (int s = 0; s < springs; ++s) springLines_[s]->properties_.resize(springSets[std::size_t(s)]);
                 for (int i = materials; i < materials_.size(); ++i) forgetTargets(materials_[i], sizeof(Material));
                 for (int i = properties; i < properties_.size(); ++i) {
                     const Vector<double>& values = properties_[i]->values_;
@@ -164,18 +193,62 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
     }
 }
 
+void Fem::touch(Line* line) {
+    if (touched_)
+        touched_->push_back(Touched{line, line->points_.size(), line->couplings_.size(), line->properties_.size()});
+}
+
+int Fem::couplingHolding(const Point* p) {
+    if (index_) {
+        index_->coupled.follow(couplings_);
+        return index_->coupled.first(couplings_, p);
+    }
+    for (int c = 0; c < couplings_.size(); ++c)
+        if (holds(couplings_[c], p)) return c;
+    return -1;
+}
+
+bool Fem::springWithoutStiffness() {
+    if (!index_) {
+        for (int s = 0; s < springLines_.size(); ++s)
+            if (springLines_[s]->properties_.size() == 0) return true;
+        return false;
+    }
+    // A spring only gains stiffnesses while the text is read: each is looked at again until it has one.
+    ModelIndex& index = *index_;
+    if (springLines_.size() < index.springsSeen ||
+        (index.springsSeen > 0 && springLines_[index.springsSeen - 1] != index.lastSpring)) {
+        index.springsSeen = 0;
+        index.springsWithout.clear();
+    }
+    for (; index.springsSeen < springLines_.size(); ++index.springsSeen) {
+        index.springsWithout.push_back(index.springsSeen);
+        index.lastSpring = springLines_[index.springsSeen];
+    }
+    std::size_t kept = 0;
+    for (int s : index.springsWithout)
+        if (springLines_[s]->properties_.size() == 0) index.springsWithout[kept++] = s;
+    index.springsWithout.resize(kept);
+    return kept > 0;
+}
+
 void Fem::readElementPoint(std::stringstream& input, std::string& word, Point* point) {
     const int n = point->id_;
     std::string text;
     // A number of the model's materials or properties, or the word NO, which keeps what the point has.
-    auto reference = [&](const char* item, const char* adjective, auto& list, auto*& target) {
+    auto reference = [&](const char* item, const char* adjective, auto*& target) {
         if (number(pointNext(input, true))) {
             int id = 0;
             if (!accepted(readNumber(input, id, text, true, true, false))) {
                 checkExpression(text, adjective);
                 throw dataError("Error en datos: Elemento en punto [", n, "] con ", item, text);
             }
-            auto* found = reading::findId(list, id);
+            using Entity = std::remove_pointer_t<std::remove_reference_t<decltype(target)>>;
+            Entity* found = nullptr;
+            if constexpr (std::is_same_v<Entity, Material>)
+                found = materialById(id);
+            else
+                found = propertyById(id);
             if (!found)
                 throw dataError("Error en datos: Elemento en punto [", n, "] con ", item, " inexistente [", id, "]");
             target = found;
@@ -192,8 +265,8 @@ void Fem::readElementPoint(std::stringstream& input, std::string& word, Point* p
         throw dataError("Error en datos: Elemento en punto [", n, "] con tipo no válido [", word, "]");
     point->type_ = 1;
     if (!endLine(input)) {
-        reference("material", "no válido", materials_, point->material_);
-        if (!endLine(input) && !reference("propiedad", "no válida", properties_, point->property_) && !endLine(input)) {
+        reference("material", "no válido", point->material_);
+        if (!endLine(input) && !reference("propiedad", "no válida", point->property_) && !endLine(input)) {
             readNext(input, word, false);
             throw dataError("Error en datos: Elemento en punto [", n, "] con propiedad inesperada [", word, "]");
         }
@@ -226,22 +299,18 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
         // A spring between two points at one place acts on the rotation: the points share their
         // displacements through a coupling, an existing one of either point or a new one.
         if (points.size() >= 2 && samePlace(points[0], points[1])) {
-            Line* coupling = nullptr;
-            bool first = false;
-            for (int c = 0; c < couplings_.size() && !coupling; ++c) {
-                if (holds(couplings_[c], points[0])) {
-                    coupling = couplings_[c];
-                    first = true;
-                } else if (holds(couplings_[c], points[1])) {
-                    coupling = couplings_[c];
-                }
-            }
-            if (coupling) {
-                coupling->points_.push_back(first ? points[1] : points[0]);
+            // The first coupling that holds either point; when it holds the first, the second joins it.
+            const int c0 = couplingHolding(points[0]), c1 = couplingHolding(points[1]);
+            const int c = c0 < 0 ? c1 : c1 < 0 ? c0 : std::min(c0, c1);
+            if (c >= 0) {
+                Line* coupling = couplings_[c];
+                touch(coupling);
+                appendGrowing(coupling->points_, c == c0 ? points[1] : points[0]);
+                if (index_) index_->coupled.gained(couplings_, c, coupling->points_.size() - 1);
             } else {
                 LineCoupling* made = new LineCoupling;
                 try {
-                    couplings_.push_back(made);
+                    appendGrowing(couplings_, static_cast<Line*>(made));
                 } catch (...) {
                     delete made;
                     throw;
@@ -253,13 +322,12 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
             }
         }
     } else {
-        for (int i = 0; i < points.size(); ++i)
-            for (int j = i + 1; j < points.size(); ++j)
-                if (reading::coincident(points[i], points[j], 1e-6)) {
-                    line->elementType_ = 0;
-                    throw dataError("Error en datos: Elemento en línea [", n, "] con puntos coincidentes [",
-                                    points[i]->id_, " y ", points[j]->id_, "]");
-                }
+        int i = 0, j = 0;
+        if (firstCoincident(points, i, j)) {
+            line->elementType_ = 0;
+            throw dataError("Error en datos: Elemento en línea [", n, "] con puntos coincidentes [", points[i]->id_,
+                            " y ", points[j]->id_, "]");
+        }
     }
 
     // Material: a number of the model's materials, a material of the library (made into a material of the
@@ -271,7 +339,7 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
                 checkExpression(text, "no válido");
                 throw dataError("Error en datos: Elemento en línea [", n, "] con material", text);
             }
-            Material* found = reading::findId(materials_, m);
+            Material* found = materialById(m);
             if (!found)
                 throw dataError("Error en datos: Elemento en línea [", n, "] con material inexistente [", m, "]");
             line->material_ = found;
@@ -285,7 +353,7 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
                                     "] con material definido innecesariamente (escribir 'NO' en el material)");
                 Material* made = new Material;
                 try {
-                    materials_.push_back(made);
+                    appendGrowing(materials_, made);
                 } catch (...) {
                     delete made;
                     throw;
@@ -312,7 +380,7 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
                 checkExpression(text, "no válida");
                 throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad", text);
             }
-            Property* found = reading::findId(properties_, p);
+            Property* found = propertyById(p);
             if (!found)
                 throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad inexistente [", p, "]");
             line->properties_.push_back(found);
@@ -327,13 +395,16 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
                 throw dataError("Error en datos: Elemento en línea [", n, "] con propiedad inesperada [", word, "]");
             Property* section = new Property;
             try {
-                properties_.push_back(section);
+                appendGrowing(properties_, section);
             } catch (...) {
                 delete section;
                 throw;
             }
             section->id_ = properties_.size() + 100000;
             section->setName(name);
+            // Room for the degrees of rigidity or the ballast: appending them never moves the values, nor the
+            // expressions that write into them.
+            section->values_.resize(4);
             section->values_.resize(type == 2 ? 1 : 2);
             for (int v = 0; v < section->values_.size(); ++v) section->values_[v] = values[v];
             // A round bar named by its diameter is renamed CIRCULAR here.
@@ -454,7 +525,14 @@ void Fem::readElementLine(std::stringstream& input, std::string& word, Line* lin
     // A plain set takes the drawing shape of the bars that use it first.
     if (sets[0]->name_[0] == '\0') {
         sets[0]->setName(type == 2 ? "CIRCULAR" : "RECTANGULAR");
-        sets[0]->calculateProperties();
+        try {
+            sets[0]->calculateProperties();
+        } catch (...) {
+            // The set stays as plain as it was: no name, no outline.
+            sets[0]->setName("");
+            sets[0]->outline_.resize(0, 0);
+            throw;
+        }
     }
 }
 
@@ -477,7 +555,7 @@ void Fem::applyRigidity(Line* line, Property* set, bool catalogue) {
         const double s = r == 0.0 ? 0.0 : r == 1.0 ? 1000000.0 * bar : bar / (1.0 / r - 1.0);
         Property* stiffness = new Property;
         try {
-            springProperties_.push_back(stiffness);
+            appendGrowing(springProperties_, stiffness);
         } catch (...) {
             delete stiffness;
             throw;
@@ -488,18 +566,18 @@ void Fem::applyRigidity(Line* line, Property* set, bool catalogue) {
         if (spring < 0 || springLines_[spring]->properties_.size() > 0)
             throw dataError("Error en datos: Elemento semirrígido en línea [", n,
                             "] con número de grados de rigidez excesivo");
+        touch(springLines_[spring]);
         springLines_[spring]->properties_.push_back(stiffness);
     }
-    for (int s = 0; s < springLines_.size(); ++s)
-        if (springLines_[s]->properties_.size() == 0)
-            throw dataError("Error en datos: Elemento semirrígido en línea [", n,
-                            "] con número de grados de rigidez insuficiente");
+    if (springWithoutStiffness())
+        throw dataError("Error en datos: Elemento semirrígido en línea [", n,
+                        "] con número de grados de rigidez insuficiente");
 }
 
 void Fem::newSemirigid(Point*& end) {
     Point* joint = new Point;
     try {
-        couplingPoints_.push_back(joint);
+        appendGrowing(couplingPoints_, joint);
     } catch (...) {
         delete joint;
         throw;
@@ -507,27 +585,31 @@ void Fem::newSemirigid(Point*& end) {
     joint->id_ = end->id_;
     joint->coordinates_ = end->coordinates_;
 
-    Line* coupling = nullptr;
-    for (int c = 0; c < couplings_.size() && !coupling; ++c)
-        if (holds(couplings_[c], end)) coupling = couplings_[c];
-    if (!coupling) {
+    int position = couplingHolding(end);
+    Line* coupling = position >= 0 ? couplings_[position] : nullptr;
+    if (coupling) {
+        touch(coupling);
+    } else {
         coupling = new LineCoupling;
         try {
-            couplings_.push_back(coupling);
+            appendGrowing(couplings_, coupling);
         } catch (...) {
             delete coupling;
             throw;
         }
+        position = couplings_.size() - 1;
         coupling->points_.push_back(end);
     }
-    coupling->points_.push_back(joint);
-    coupling->couplings_.push_back(0);
-    coupling->couplings_.push_back(1);
+    // A point where many bars meet gathers many joints in its coupling.
+    appendGrowing(coupling->points_, joint);
+    if (index_) index_->coupled.gained(couplings_, position, coupling->points_.size() - 1);
+    appendGrowing(coupling->couplings_, 0);
+    appendGrowing(coupling->couplings_, 1);
     end = joint;
 
     LinePolynomial* spring = new LinePolynomial;
     try {
-        springLines_.push_back(spring);
+        appendGrowing(springLines_, static_cast<Line*>(spring));
     } catch (...) {
         delete spring;
         throw;

@@ -2,6 +2,7 @@
 // through them (LÍNEAS): polynomial lines, arcs, splines, and straight lines given by their end coordinates.
 
 #include <cmath>
+#include <unordered_set>
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/language/Language.h"
@@ -31,17 +32,21 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
         }
 
         if (pointSection) {
-            if (reading::findId(points_, id)) throw dataError("Error en datos: Punto repetido [", id, "]");
+            if (pointById(id)) throw dataError("Error en datos: Punto repetido [", id, "]");
             Point* point = new Point;
             Vector<double>& x = point->coordinates_;
             try {
-                points_.push_back(point);
+                appendGrowing(points_, point);
             } catch (...) {
                 delete point;
                 throw;
             }
             point->id_ = id;
             try {
+                // Room for three coordinates: appending them never moves them, nor the expressions that
+                // write into them.
+                x.resize(3);
+                x.resize(0);
                 while (!endLine(input)) {
                     double& value = appendValue(x);
                     if (!accepted(readNumber(input, value, text, true, true, false))) {
@@ -66,7 +71,7 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
             continue;
         }
 
-        if (reading::findId(lines_, id)) throw dataError("Error en datos: Línea repetida [", id, "]");
+        if (lineById(id)) throw dataError("Error en datos: Línea repetida [", id, "]");
         if (endLine(input)) throw dataError("Error en datos: Línea [", id, "] sin tipo definido");
         readNext(input, word, false);
         const bool straight = Language::matchCommand(word, "RECTA");
@@ -85,7 +90,7 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
             throw dataError("Error en datos: Línea [", id, "] con tipo no válido [", word, "]");
         }
         try {
-            lines_.push_back(line);
+            appendGrowing(lines_, line);
         } catch (...) {
             delete line;
             throw;
@@ -111,6 +116,8 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
                 lineStraight(ends);
             } else {
                 Vector<int> list;
+                // The points the line has, once it has more than a few.
+                std::unordered_set<const Point*> held;
                 while (!endLine(input)) {
                     list.resize(0);
                     bool all = false;
@@ -120,13 +127,21 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
                     }
                     if (all) reading::appendIds(points_, list);
                     for (int k = 0; k < list.size(); ++k) {
-                        Point* p = reading::findId(points_, list[k]);
+                        Point* p = pointById(list[k]);
                         if (!p)
                             throw dataError("Error en datos: Línea [", id, "] con punto inexistente [", list[k], "]");
-                        for (int j = 0; j < line->points_.size(); ++j)
-                            if (line->points_[j] == p)
-                                throw dataError("Error en datos: Línea [", id, "] con punto repetido [", list[k], "]");
-                        line->points_.push_back(p);
+                        Vector<Point*>& points = line->points_;
+                        bool repeated = false;
+                        if (points.size() < 8) {
+                            for (int j = 0; j < points.size(); ++j) repeated = repeated || points[j] == p;
+                        } else {
+                            if (held.empty()) held.insert(&points[0], &points[0] + points.size());
+                            repeated = held.count(p) > 0;
+                        }
+                        if (repeated)
+                            throw dataError("Error en datos: Línea [", id, "] con punto repetido [", list[k], "]");
+                        appendGrowing(points, p);
+                        if (!held.empty()) held.insert(p);
                     }
                 }
             }

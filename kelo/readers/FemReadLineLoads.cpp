@@ -74,9 +74,9 @@ void Fem::readPunctualLoad(std::stringstream& input, std::string& word, Line* li
                 checkExpression(word, "no válida");
                 throw dataError(load, word, " en línea [", id, "]");
             }
-            slot->push_back(v);
+            appendGrowing(*slot, v);
         }
-        if (!isThereTypeElement()) throw dataError(item, " sin haber definido ningún tipo de elemento previamente");
+        if (!anyElementType()) throw dataError(item, " sin haber definido ningún tipo de elemento previamente");
         const int n = numDofsNode(line, true);
         if (n == 0) throw dataError(item, " que no forma parte del modelo");
         if (line->elementType_ == 13) throw dataError(item, " con elemento muelle");
@@ -107,15 +107,15 @@ void Fem::readDistributedLoad(std::stringstream& input, std::string& word, Line*
     if (!slot)
         throw dataError("Error en datos: Línea [", id, "] con más de ", slots,
                         local ? " cargas locales distribuidas" : " cargas globales distribuidas");
-    if (!isThereTypeElement()) throw dataError(item, " sin haber definido ningún tipo de elemento previamente");
+    if (!anyElementType()) throw dataError(item, " sin haber definido ningún tipo de elemento previamente");
     const int n = numDofsNode(line, false);
     if (n == 0) throw dataError(item, " que no forma parte del modelo");
 
     // Rows 0 to n - 1: the values of each component; row n: the start distance from the line's start; row
     // n + 1: the end distance from the line's end.
     Matrix<double>& s = *slot;
-    s.resize(n + 2, values, 0.0);
     try {
+        s.resize(n + 2, values, 0.0);
         auto value = [&](double& target) {
             if (!accepted(reading::readTemporary(*this, input, target, word))) {
                 checkExpression(word, "no válida");

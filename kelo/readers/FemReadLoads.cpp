@@ -69,7 +69,7 @@ void Fem::readPointLoads(std::stringstream& input, std::string& word, bool local
         const Vector<double> old = row;
         try {
             for (int j = 0; !endLine(input); ++j) {
-                if (j == row.size()) row.push_back(0.0);
+                if (j == row.size()) appendGrowing(row, 0.0);
                 double v = 0.0;
                 if (!accepted(reading::readTemporary(*this, input, v, word))) {
                     checkExpression(word, "no válida");
@@ -78,7 +78,7 @@ void Fem::readPointLoads(std::stringstream& input, std::string& word, bool local
                 // Global loads add to what earlier lines gave; a local one replaces the components it covers.
                 row[j] = local ? v : row[j] + v;
             }
-            if (!isThereTypeElement())
+            if (!anyElementType())
                 throw dataError(item, " [", id, "] sin haber definido ningún tipo de elemento previamente");
             const int n = numDofsNode(point);
             if (n == 0) throw dataError(item, " [", id, "] que no forma parte del modelo");
@@ -162,7 +162,7 @@ void Fem::readGravity(std::stringstream& input, std::string& word) {
                     checkExpression(word, "no válida");
                     throw dataError(item, " con aceleración", word);
                 }
-                row.push_back(v);
+                appendGrowing(row, v);
             }
             if (row.size() != numDimensions())
                 throw dataError(item, " con aceleración con número de componentes incorrecto");

@@ -1,6 +1,9 @@
 // Materials (MATERIALES: Young's modulus, density, thermal expansion by keyword) and section properties
 // (PROPIEDADES: a numbered list of positive values whose meaning the element that uses it decides).
 
+#include <algorithm>
+#include <vector>
+
 #include "kelo/analysis/Fem.h"
 #include "kelo/language/Language.h"
 #include "kelo/model/Material.h"
@@ -24,20 +27,25 @@ bool Fem::readMaterials(std::stringstream& input, std::string& word) {
             checkExpression(text, "no válido");
             throw dataError("Error en datos: Material", text);
         }
-        if (reading::findId(materials_, id)) throw dataError("Error en datos: Material repetido [", id, "]");
+        if (materialById(id)) throw dataError("Error en datos: Material repetido [", id, "]");
 
         Material* material = new Material;
         try {
-            materials_.push_back(material);
+            appendGrowing(materials_, material);
         } catch (...) {
             delete material;
             throw;
         }
         material->id_ = id;
         // A value is read straight into the material, where an expression of parameters stays remembered; a
-        // value given again replaces the earlier one and its expression.
+        // value given again replaces the earlier one and its expression (only a value of this line can have
+        // left one in the new material).
+        std::vector<const double*> given;
         auto value = [&](double& target, const char* adjective, const char* item) {
-            forgetTargets(&target, sizeof(double));
+            if (std::find(given.begin(), given.end(), &target) != given.end())
+                forgetTargets(&target, sizeof(double));
+            else
+                given.push_back(&target);
             if (!accepted(readNumber(input, target, text, true, true, false))) {
                 checkExpression(text, adjective);
                 throw dataError("Error en datos: Material [", id, item, text);
@@ -99,11 +107,11 @@ bool Fem::readProperties(std::stringstream& input, std::string& word) {
             checkExpression(text, "no válida");
             throw dataError("Error en datos: Propiedad", text);
         }
-        if (reading::findId(properties_, id)) throw dataError("Error en datos: Propiedad repetida [", id, "]");
+        if (propertyById(id)) throw dataError("Error en datos: Propiedad repetida [", id, "]");
 
         Property* property = new Property;
         try {
-            properties_.push_back(property);
+            appendGrowing(properties_, property);
         } catch (...) {
             delete property;
             throw;

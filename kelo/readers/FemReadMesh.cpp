@@ -2,9 +2,11 @@
 // mesh nodes. Only the data are read here; the lines use them when the model is meshed.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/language/Language.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/Undefined.h"
@@ -17,17 +19,20 @@ using reading::dataError;
 
 namespace {
 
-// Takes the remembered expressions of one target out of the evaluator, in order.
+// Takes the remembered expressions of one target out of the evaluator, in order. The texts are copied before
+// anything moves, so that a failed allocation leaves the evaluator whole.
 std::vector<std::string> takeRemembered(Expression<double>& e, const double* target) {
     std::vector<std::string> texts;
+    for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i)
+        if (e.rememberedTargets_[i] == target) texts.push_back(e.rememberedTexts_[i]);
+    if (texts.empty()) return texts;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i) {
-        if (e.rememberedTargets_[i] == target) {
-            texts.push_back(e.rememberedTexts_[i]);
-            continue;
+        if (e.rememberedTargets_[i] == target) continue;
+        if (kept != i) {
+            e.rememberedTargets_[kept] = e.rememberedTargets_[i];
+            e.rememberedTexts_[kept] = std::move(e.rememberedTexts_[i]);
         }
-        e.rememberedTargets_[kept] = e.rememberedTargets_[i];
-        e.rememberedTexts_[kept] = e.rememberedTexts_[i];
         ++kept;
     }
     e.rememberedTargets_.resize(kept);
@@ -36,6 +41,16 @@ std::vector<std::string> takeRemembered(Expression<double>& e, const double* tar
 }
 
 }  // namespace
+
+bool Fem::mayBeRemembered(const double* target) {
+    if (!index_) return true;
+    ModelIndex& index = *index_;
+    if (!index.spacingsKnown) {
+        index.spacings.insert(expression_.rememberedTargets_.begin(), expression_.rememberedTargets_.end());
+        index.spacingsKnown = true;
+    }
+    return index.spacings.count(target) > 0;
+}
 
 bool Fem::readMesh(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "MALLADO_LÍNEAS")) return false;
@@ -62,16 +77,19 @@ bool Fem::readMesh(std::stringstream& input, std::string& word) {
         for (int k = 0; k < list.size(); ++k) {
             inputMoveTo(input, start);
             const int n = list[k];
-            Line* line = reading::findId(lines_, n);
+            Line* line = lineById(n);
             if (!line) throw dataError("Error en datos: Mallado en línea inexistente [", n, "]");
             const int divisions = line->divisions_;
             const double spacing = line->spacing_;
             // A ratio given by an expression stays remembered on the line; a new ratio replaces it, unless
             // the data line fails.
-            const std::vector<std::string> expressions = takeRemembered(expression_, &line->spacing_);
+            std::vector<std::string> expressions = mayBeRemembered(&line->spacing_)
+                                                       ? takeRemembered(expression_, &line->spacing_)
+                                                       : std::vector<std::string>();
+            // They go back where they were taken from, which has room for them: nothing is allocated.
             auto keepExpressions = [&]() {
-                for (const std::string& text : expressions) {
-                    expression_.rememberedTexts_.push_back(text);
+                for (std::string& text : expressions) {
+                    expression_.rememberedTexts_.push_back(std::move(text));
                     expression_.rememberedTargets_.push_back(&line->spacing_);
                 }
             };
@@ -89,6 +107,7 @@ bool Fem::readMesh(std::stringstream& input, std::string& word) {
                                     count, "]");
                 if (!endLine(input)) {
                     replaced = true;
+                    if (index_) index_->spacings.insert(&line->spacing_);
                     if (!accepted(readNumber(input, line->spacing_, word, true, true, false))) {
                         checkExpression(word, "no válida");
                         throw dataError("Error en datos: Mallado en línea [", n, "] con relación de espaciado", word);

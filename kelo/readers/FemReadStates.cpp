@@ -2,7 +2,11 @@
 // earlier states that the analysis combines instead of solving, and envelopes (ENVOLVENTES_ESTADOS_CARGAS),
 // sets of states over which results take their extremes.
 
+#include <algorithm>
+#include <climits>
+
 #include "kelo/analysis/Fem.h"
+#include "kelo/analysis/ModelIndex.h"
 #include "kelo/language/Language.h"
 #include "kelo/readers/ReadTools.h"
 
@@ -26,7 +30,39 @@ struct StateRecord {
     }
 };
 
+// Appends an empty row; a full table first grows by half its rows, so that n rows cost time in proportion to n.
+template <class T>
+void appendRow(MatrixProf<T>& table) {
+    const int n = table.rows();
+    if (n == table.capacity_ && n >= 8) {
+        table.resize(n + n / 2);
+        table.resize(n);
+    }
+    table.resize(n + 1);
+}
+
 }  // namespace
+
+int Fem::firstEnvelope(int rows) {
+    int first = INT_MAX;
+    auto take = [&](int r) {
+        if (envelopes_[r].size() > 0 && envelopes_[r][0] < first) first = envelopes_[r][0];
+    };
+    if (!index_) {
+        for (int r = 0; r < rows; ++r) take(r);
+        return first;
+    }
+    // Rows are only appended while a text is read, and keep their first state.
+    ModelIndex& index = *index_;
+    if (rows < index.envelopeRows) {
+        index.envelopeRows = 0;
+        index.envelopeFirst = INT_MAX;
+    }
+    first = index.envelopeFirst;
+    for (; index.envelopeRows < rows; ++index.envelopeRows) take(index.envelopeRows);
+    index.envelopeFirst = first;
+    return first;
+}
 
 bool Fem::readCombinations(std::stringstream& input, std::string& word) {
     if (!Language::matchCommand(word, "COMBINACIONES_ESTADOS_CARGAS")) return false;
@@ -35,9 +71,9 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
         if (!number(pointNext(input, true))) return true;
         const StateRecord record(numStates_, statesDefined_);
         const int row = combinations_.rows();
-        combinations_.resize(row + 1);
-        combinationFactors_.resize(row + 1);
         try {
+            combinations_.resize(row + 1);
+            combinationFactors_.resize(row + 1);
             Vector<int>& states = combinations_[row];
             Vector<double>& factors = combinationFactors_[row];
             int n = 0;
@@ -45,8 +81,8 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
                 checkExpression(text, "no válido");
                 throw dataError("Error en datos: Combinación de estado de cargas", text);
             }
-            states.push_back(n);
-            factors.push_back(0.0);
+            appendGrowing(states, n);
+            appendGrowing(factors, 0.0);
             if (n < numStates_)
                 throw dataError("Error en datos: Combinación de estado de cargas [", n,
                                 "] <= número de estados de cargas [", numStates_ - 1, "]");
@@ -67,7 +103,7 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
                 // A component is an earlier state, never the combination itself.
                 if (s < 1 || s >= n)
                     throw dataError("Error en datos: Combinación de estado de cargas [", n, "] con estado no válido");
-                states.push_back(s);
+                appendGrowing(states, s);
                 if (endLine(input))
                     throw dataError("Error en datos: Combinación de estado de cargas [", n,
                                     "] sin coeficiente definido en algún estado");
@@ -80,13 +116,13 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
                     throw dataError("Error en datos: Combinación de estado de cargas [", n, "] con coeficiente", text,
                                     " en algún estado");
                 }
-                factors.push_back(factor);
+                appendGrowing(factors, factor);
             }
         } catch (...) {
-            combinations_[row].resize(0);
-            combinationFactors_[row].resize(0);
-            combinations_.resize(row);
-            combinationFactors_.resize(row);
+            if (combinations_.rows() > row) combinations_[row].resize(0);
+            if (combinationFactors_.rows() > row) combinationFactors_[row].resize(0);
+            combinations_.resize(std::min(row, combinations_.rows()));
+            combinationFactors_.resize(std::min(row, combinationFactors_.rows()));
             record.restore(numStates_, statesDefined_);
             reading::rethrowPlain();
         }
@@ -103,7 +139,7 @@ bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
         if (!number(pointNext(input, true))) return true;
         const StateRecord record(numStates_, statesDefined_);
         const int row = envelopes_.rows();
-        envelopes_.resize(row + 1);
+        appendRow(envelopes_);
         try {
             Vector<int>& states = envelopes_[row];
             int e = 0;
@@ -111,18 +147,16 @@ bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
                 checkExpression(text, "no válido");
                 throw dataError("Error en datos: Envolvente de estado de cargas", text);
             }
-            states.push_back(e);
+            appendGrowing(states, e);
             if (e < numStates_)
                 throw dataError("Error en datos: Envolvente de estado de cargas [", e,
                                 "] <= número de estados de cargas [", numStates_ - 1, "]");
             if (e >= 99)
                 throw dataError("Error en datos: Envolvente de estado de cargas [", e, "] con estado máximo alcanzado");
             // The load states end where the first envelope begins: envelopes are no load states.
-            int first = e;
-            for (int r = 0; r < row; ++r)
-                if (envelopes_[r].size() > 0 && envelopes_[r][0] < first) first = envelopes_[r][0];
-            if (first > numStates_) numStates_ = first;
+            const int first = std::min(e, firstEnvelope(row));
             if (statesDefined_.size() < e + 1) statesDefined_.resize(e + 1, false);
+            if (first > numStates_) numStates_ = first;
             statesDefined_[e] = true;
 
             while (!endLine(input)) {
@@ -139,7 +173,7 @@ bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
                     if (s < 1 || s >= numStates_)
                         throw dataError("Error en datos: Envolvente de estado de cargas [", e,
                                         "] con estado no válido [", s, "]");
-                    states.push_back(s);
+                    appendGrowing(states, s);
                 }
             }
             for (int i = 1; i < states.size(); ++i)

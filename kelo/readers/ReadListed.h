@@ -2,6 +2,8 @@
 
 // The frame shared by the data lines of the displacement and load sections that list points or lines.
 
+#include <type_traits>
+
 #include "kelo/analysis/Fem.h"
 #include "kelo/readers/ReadTools.h"
 
@@ -29,7 +31,13 @@ void Fem::readListed(std::stringstream& input, std::string& word, const Vector<E
         const int start = inputPosition(input);
         for (int k = 0; k < list.size(); ++k) {
             inputMoveTo(input, start);
-            Entity* entity = reading::findId(entities, list[k]);
+            Entity* entity = nullptr;
+            if constexpr (std::is_same_v<Entity, Point>)
+                entity = &entities == &points_ ? pointById(list[k]) : reading::findId(entities, list[k]);
+            else if constexpr (std::is_same_v<Entity, Line>)
+                entity = &entities == &lines_ ? lineById(list[k]) : reading::findId(entities, list[k]);
+            else
+                entity = reading::findId(entities, list[k]);
             if (!entity) throw reading::dataError(item, " inexistente [", list[k], "]");
             const int state = readState(input, word, item + " [" + Str::format(entity->id_, 0) + "]");
             body(entity, state);

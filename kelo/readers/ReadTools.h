@@ -67,7 +67,9 @@ Entity* findId(const Vector<Entity*>& list, int id) {
 // The numbers of every entity of the list, in order, appended.
 template <class Entity>
 void appendIds(const Vector<Entity*>& list, Vector<int>& ids) {
-    for (int i = 0; i < list.size(); ++i) ids.push_back(list[i]->id_);
+    const int old = ids.size();
+    ids.resize(old + list.size());
+    for (int i = 0; i < list.size(); ++i) ids[old + i] = list[i]->id_;
 }
 
 // Skips the rest of the input line and its line end (CR LF, LF or a lone CR). The end marker '#' stays, so

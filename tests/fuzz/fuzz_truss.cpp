@@ -156,6 +156,12 @@ std::string temporaryName(const char* kind) {
     return "/tmp/fuzz_truss_" + std::to_string(long(getpid())) + "_" + kind + ".rst";
 }
 
+// Removes the file when the scope ends, whichever way it ends.
+struct RemovedAtEnd {
+    const std::string& name;
+    ~RemovedAtEnd() { std::remove(name.c_str()); }
+};
+
 // What a model that has read its text does next: the ground structure of a small model, a saved and
 // restored topology, and its history through a results file.
 void exercise(FemQor& model) {
@@ -183,6 +189,7 @@ void exercise(FemQor& model) {
     for (int s = 1; s < model.iterationsStored_; ++s)
         if (!std::isfinite(model.historyValues_[0][s] * model.timeScale_ / 100.0)) return;
     const std::string name = temporaryName("saved");
+    RemovedAtEnd removed{name};
     model.saveResultsFile(name.c_str(), false);
     Model again;
     again->text_ = model.text_;
@@ -237,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A results file of this model: its data text, a line end, and the rest of the input.
             model->text_ = text;
             const std::string name = temporaryName("input");
+            RemovedAtEnd removed{name};
             std::FILE* file = std::fopen(name.c_str(), "wb");
             if (!file) return 0;
             const std::string contents = text + "\r\n" + bytes.substr(zero + 1);

@@ -61,6 +61,16 @@ TEST_F(ReaderTest, ReadsAFileAndReportsOneThatCannotBeOpened) {
     EXPECT_EQ(fem.points_.size(), 3);
     EXPECT_TRUE(fem.read(folder.file("missing.txt").c_str(), true, false, 0));
     EXPECT_EQ(fem.points_.size(), 3);
+    // A zero byte would end the text where it is handed on: the loads after it would be lost without a word.
+    const std::string zero = folder.file("zero.txt");
+    std::ofstream(zero, std::ios::binary) << "PUNTOS\r\n4 3 0\r\n" << '\0' << "CARGAS_GLOBALES_PUNTOS\r\n";
+    try {
+        fem.read(zero.c_str(), true, false, 0);
+        ADD_FAILURE();
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.message_, "Error en datos: Carácter nulo en la línea [3]");
+    }
+    EXPECT_EQ(fem.points_.size(), 3);
 }
 
 TEST_F(ReaderTest, ChecksTheModelWhenAsked) {
@@ -71,4 +81,13 @@ TEST_F(ReaderTest, ChecksTheModelWhenAsked) {
     } catch (const kelo::Error& e) {
         EXPECT_EQ(e.message_, "Error en datos: Estado de cargas no definido [1]");
     }
+}
+
+TEST_F(ReaderTest, ANewPointOrLineNeverTakesANumberBeyondTheLargest) {
+    // A straight line given by its ends makes its end points, and lines made by their points take the next
+    // number; after the largest int the smallest free number is taken instead of overflowing.
+    readModel(fem, "PUNTOS\n1 0 0\n2147483647 1 0\nLÍNEAS\n2147483647 RECTA 5 5 6 6\n");
+    ASSERT_EQ(fem.points_.size(), 4);
+    EXPECT_EQ(fem.points_[2]->id_, 2);
+    EXPECT_EQ(fem.points_[3]->id_, 3);
 }

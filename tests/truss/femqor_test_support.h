@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <vector>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -123,10 +128,31 @@ inline void writeBytes(const std::string& name, const std::string& bytes) {
     out << bytes;
 }
 
-// A file name in the test's own temporary folder.
-inline std::string temporaryFile(const std::string& name) {
+// A folder of the running test's own, made on first use and removed with everything in it when the test
+// program ends (CTest runs each test in a process of its own).
+inline const std::string& testFolder() {
+    struct Folder {
+        std::string test, path;
+        ~Folder() {
+            if (!path.empty()) std::filesystem::remove_all(path);
+        }
+    };
+    static Folder folder;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "femqor_" + info->test_suite_name() + "_" + info->name() + "_" + name;
+    const std::string test = std::string(info->test_suite_name()) + "_" + info->name();
+    if (folder.path.empty() || folder.test != test) {
+        if (!folder.path.empty()) std::filesystem::remove_all(folder.path);
+        std::string pattern = testing::TempDir() + "femqor_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder for the test");
+        folder.path = name.data();
+        folder.test = test;
+    }
+    return folder.path;
 }
+
+// A file name in the test's own temporary folder.
+inline std::string temporaryFile(const std::string& name) { return testFolder() + "/" + name; }
 
 }  // namespace femqor_test

@@ -16,7 +16,11 @@ using optimization_run::Layout;
 
 namespace {
 
-enum class End { Limit, NoBetterTopology };
+// How a run ends. Near the end of some runs the candidates' masses differ from the current one by
+// round-off only, so whether one passes the improvement threshold depends on the solver's rounding: the
+// skyline Cholesky of the x86 build and the sparse one may end such a run differently. Either end is sound
+// there; every stored state is checked all the same.
+enum class End { Limit, NoBetterTopology, Either };
 
 struct RunCase {
     Layout layout;
@@ -51,7 +55,7 @@ const RunCase cases[] = {
     {{"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
      End::NoBetterTopology},
     {{"BridgeOnAPinAndARoller5x3", 5, 3, 2, 1, {{0, 0, true, true}, {4, 0, false, true}}, {{2, 0, 0, -P}}, 5},
-     End::NoBetterTopology},
+     End::Either},
     {{"BridgeOnAPinAndARoller7x4", 7, 4, 3, 1, {{0, 0, true, true}, {6, 0, false, true}}, {{3, 0, 0, -P}}, 8},
      End::Limit},
     {{"Hanger5x3", 5, 3, 2, 1, {{0, 2, true, true}, {4, 2, true, true}}, {{2, 0, 0, -P}}, 5},
@@ -93,7 +97,7 @@ TEST_P(WholeRun, EveryStoredStateStandsAndReadsBack) {
         warning = e.message_;
     }
     ASSERT_EQ(checked, m.iterationsStored_);
-    if (c.end == End::Limit) {
+    if (c.end == End::Limit || (c.end == End::Either && warning.empty())) {
         EXPECT_EQ(warning, "");
         EXPECT_TRUE(m.finished_);
         EXPECT_EQ(m.iterationsStored_, c.layout.iterations + 1);

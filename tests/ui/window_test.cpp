@@ -286,7 +286,7 @@ TEST_F(WindowTest, StatusPanelsMessagesAndEnabling) {
     EXPECT_EQ(window_.width(), 800);
     window_.resize(1000, 700);
     QTest::qWait(50);
-    window_.grab().save(QStringLiteral("/tmp/qorwin-window.png"));
+    savePicture(window_.grab().toImage(), "window.png");
 }
 
 }  // namespace
@@ -314,7 +314,7 @@ TEST_F(RunTest, OptimizeRunsAndStoresIterations) {
     EXPECT_TRUE(window_.EditLength->isEnabled());
     EXPECT_TRUE(window_.MenuSaveResults->isEnabled());
     QTest::qWait(50);
-    window_.grab().save(QStringLiteral("/tmp/qorwin-run.png"));
+    savePicture(window_.grab().toImage(), "run.png");
     // Browsing: First shows the first stored iteration.
     window_.MenuFirstClick();
     EXPECT_EQ(window_.fem_->iterationShown_, 0);

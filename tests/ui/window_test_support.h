@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,13 @@ inline std::string lines(std::initializer_list<const char*> rows) {
 }
 
 inline std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
+
+// Saves a picture of the window as a PNG into the folder QORWIN_PICTURES names; nothing without it.
+inline void savePicture(const QImage& image, const char* name) {
+    const QByteArray folder = qgetenv("QORWIN_PICTURES");
+    if (folder.isEmpty()) return;
+    image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromLatin1(name));
+}
 
 // Runs an action that opens modal boxes; each box met is answered with the button given and its text kept.
 inline std::vector<std::string> answering(QMessageBox::StandardButton answer, const std::function<void()>& action) {
