@@ -108,7 +108,7 @@ TEST_P(WholeRun, EveryStoredStateStandsAndReadsBack) {
     }
 
     // The results file gives the same history back, to the 16 digits it writes.
-    const std::string name = testing::TempDir() + "whole_run_" + c.layout.name + ".rst";
+    const std::string name = femqor_test::temporaryFile(std::string("whole_run_") + c.layout.name + ".rst");
     m.saveResultsFile(name.c_str(), false);
     Truss back(text);
     back.model.text_ = text;

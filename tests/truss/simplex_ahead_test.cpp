@@ -326,7 +326,7 @@ std::string runBytes(const std::string& text, bool ahead, const std::string& nam
         EXPECT_EQ(e.kind_, 2) << e.message_;
     }
     for (int s = 0; s < m.iterationsStored_; ++s) m.historyValues_[0][s] = 0.0;
-    const std::string file = testing::TempDir() + name + (ahead ? "_ahead.rst" : "_in_turn.rst");
+    const std::string file = femqor_test::temporaryFile(name + (ahead ? "_ahead.rst" : "_in_turn.rst"));
     m.saveResultsFile(file.c_str(), false);
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
