@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,9 @@ protected:
     void nodeDisplacement(const Node* node, double d[3]) const;
 
 private:
+    // Calls draw for each of a layer's drawn states inside the scene transform, in red for the load layers;
+    // nothing without a model or drawn states.
+    void eachDrawnState(bool expand, bool loadColour, const std::function<void(int, double)>& draw);
     void renderPunctualLoadLine(Line* line, int state, int slot, double factor, bool local);
     void renderSupportSymbol(const Vector<bool>& restrained);
     void renderDiagramLabels(int line, int component, const std::vector<std::pair<double, double>>& labels);

@@ -154,57 +154,35 @@ void OpenGLFem::renderCouplings() {
     glPopMatrix();
 }
 
-void OpenGLFem::renderSupports() {
+void OpenGLFem::eachDrawnState(bool expand, bool loadColour, const std::function<void(int, double)>& draw) {
     if (model_ == nullptr) return;
     std::vector<std::pair<int, double>> states;
-    drawnStates(states, false);
+    drawnStates(states, expand);
     if (states.empty()) return;
     sceneTransform();
-    for (const auto& state : states) renderSupports(state.first);
+    if (loadColour) glColor3d(1, 0, 0);
+    for (const auto& [state, factor] : states) draw(state, factor);
     glPopMatrix();
+}
+
+void OpenGLFem::renderSupports() {
+    eachDrawnState(false, false, [this](int state, double) { renderSupports(state); });
 }
 
 void OpenGLFem::renderLoadsPoints() {
-    if (model_ == nullptr) return;
-    std::vector<std::pair<int, double>> states;
-    drawnStates(states, true);
-    if (states.empty()) return;
-    sceneTransform();
-    glColor3d(1, 0, 0);
-    for (const auto& [state, factor] : states) renderLoadsPoints(state, factor);
-    glPopMatrix();
+    eachDrawnState(true, true, [this](int state, double factor) { renderLoadsPoints(state, factor); });
 }
 
 void OpenGLFem::renderLoadsLines() {
-    if (model_ == nullptr) return;
-    std::vector<std::pair<int, double>> states;
-    drawnStates(states, true);
-    if (states.empty()) return;
-    sceneTransform();
-    glColor3d(1, 0, 0);
-    for (const auto& [state, factor] : states) renderLoadsLines(state, factor);
-    glPopMatrix();
+    eachDrawnState(true, true, [this](int state, double factor) { renderLoadsLines(state, factor); });
 }
 
 void OpenGLFem::renderLoadsAcceleration() {
-    if (model_ == nullptr) return;
-    std::vector<std::pair<int, double>> states;
-    drawnStates(states, true);
-    if (states.empty()) return;
-    sceneTransform();
-    glColor3d(1, 0, 0);
-    for (const auto& [state, factor] : states) renderLoadsAcceleration(state, factor);
-    glPopMatrix();
+    eachDrawnState(true, true, [this](int state, double factor) { renderLoadsAcceleration(state, factor); });
 }
 
 void OpenGLFem::renderReactions() {
-    if (model_ == nullptr) return;
-    std::vector<std::pair<int, double>> states;
-    drawnStates(states, true);
-    if (states.empty()) return;
-    sceneTransform();
-    for (const auto& [state, factor] : states) renderReactions(state, factor);
-    glPopMatrix();
+    eachDrawnState(true, false, [this](int state, double factor) { renderReactions(state, factor); });
 }
 
 void OpenGLFem::renderLoadsAreas() {}
