@@ -15,10 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "kelo/language/Language.h"
 #include "kelo/view/GLWidget.h"
 #include "kelo/view/OpenGLFem.h"
 
 namespace viewtest {
+
+// A fixture for tests that read the program's texts: written in Spanish, the language restored afterwards.
+class SpanishTexts : public testing::Test {
+protected:
+    void SetUp() override {
+        language_ = kelo::Language::language_;
+        kelo::Language::language_ = 0;
+    }
+    void TearDown() override { kelo::Language::language_ = language_; }
+    int language_ = 0;
+};
 
 struct Vertex {
     float x, y, z, r, g, b, a;

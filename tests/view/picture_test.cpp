@@ -5,7 +5,6 @@
 #include <QImage>
 
 #include "gl_support.h"
-#include "kelo/language/Language.h"
 #include "kelo/view/OpenGLFem.h"
 #include "view_models.h"
 
@@ -23,15 +22,7 @@ int below(const QImage& image, bool (*test)(QColor)) {
     return viewtest::pixels(image.copy(0, image.height() / 8, image.width(), image.height() - image.height() / 8), test);
 }
 
-class PictureTest : public testing::Test {
-protected:
-    void SetUp() override {
-        language_ = kelo::Language::language_;
-        kelo::Language::language_ = 0;
-    }
-    void TearDown() override { kelo::Language::language_ = language_; }
-    int language_ = 0;
-};
+class PictureTest : public viewtest::SpanishTexts {};
 
 TEST_F(PictureTest, FrameWithItsMomentDiagram) {
     Model m(2);

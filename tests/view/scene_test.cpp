@@ -9,7 +9,6 @@
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
 #include "kelo/elements/Element.h"
-#include "kelo/language/Language.h"
 #include "kelo/model/LineCoupling.h"
 #include "kelo/model/Node.h"
 #include "kelo/view/OpenGLFem.h"
@@ -23,16 +22,7 @@ using viewtest::Capture;
 using viewtest::Model;
 using viewtest::ViewWindow;
 
-// Texts as written (Spanish), restored afterwards.
-class SceneTest : public testing::Test {
-protected:
-    void SetUp() override {
-        language_ = kelo::Language::language_;
-        kelo::Language::language_ = 0;
-    }
-    void TearDown() override { kelo::Language::language_ = language_; }
-    int language_ = 0;
-};
+class SceneTest : public viewtest::SpanishTexts {};
 
 // A square model 10 x 10 with a point in the middle: a place to draw single symbols.
 struct Canvas {
@@ -322,12 +312,7 @@ TEST_F(SceneTest, DiagramsByTheirSwitches) {
 // Three pin-jointed bars: only the axial diagram, whatever the switches; one label at each bar's middle.
 TEST_F(SceneTest, LinksDrawOnlyTheAxialDiagram) {
     Model m(2);
-    m.point(0, 0);
-    m.point(4, 0);
-    m.point(2, 2);
-    m.line(0, 1, 2);
-    m.line(0, 2, 2);
-    m.line(1, 2, 2);
+    viewtest::threeLinks(m);
     m.support(0, {true, true});
     m.support(1, {false, true});
     m.load(2, {0, -10e3}, 1);
@@ -782,12 +767,7 @@ namespace {
 // both states. The envelope of the two states shows each bar on one side only.
 TEST_F(SceneTest, EnvelopeOfStatesOfOneSign) {
     Model m(3);
-    m.point(0, 0);
-    m.point(4, 0);
-    m.point(2, 2);
-    m.line(0, 1, 2);
-    m.line(0, 2, 2);
-    m.line(1, 2, 2);
+    viewtest::threeLinks(m);
     m.support(0, {true, true});
     m.support(1, {false, true});
     m.load(2, {0, -10e3}, 1);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "gl_support.h"
-#include "kelo/language/Language.h"
 #include "kelo/model/Property.h"
 #include "kelo/view/OpenGLFem.h"
 #include "kelo/view/SectionPicture.h"
@@ -141,15 +140,7 @@ struct Stage {
     }
 };
 
-class SectionDrawing : public testing::Test {
-protected:
-    void SetUp() override {
-        language_ = kelo::Language::language_;
-        kelo::Language::language_ = 0;
-    }
-    void TearDown() override { kelo::Language::language_ = language_; }
-    int language_ = 0;
-};
+class SectionDrawing : public viewtest::SpanishTexts {};
 
 // A view that draws one section picture as its scene.
 class SectionView : public kelo::OpenGLFem {

@@ -36,12 +36,7 @@ TEST(StiffnessPicture, CellsOfBothOrders) {
     const int language = kelo::Language::language_;
     kelo::Language::language_ = 0;
     viewtest::Model m(2);
-    m.point(0, 0);
-    m.point(4, 0);
-    m.point(2, 2);
-    m.line(0, 1, 2);
-    m.line(0, 2, 2);
-    m.line(1, 2, 2);
+    viewtest::threeLinks(m);
     m.fem(nullptr, false);
     kelo::OpenGLFem view(&m);
     viewtest::ViewWindow w(view);

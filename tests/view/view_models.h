@@ -143,4 +143,14 @@ inline void portalFrame(Model& m) {
     m.distributed(m.lines_[1], false, {{0}, {-5e3}}, 1);
 }
 
+// Three pin-jointed bars on the points (0, 0), (4, 0) and (2, 2): the bottom bar, then the left and right bars.
+inline void threeLinks(Model& m) {
+    m.point(0, 0);
+    m.point(4, 0);
+    m.point(2, 2);
+    m.line(0, 1, 2);
+    m.line(0, 2, 2);
+    m.line(1, 2, 2);
+}
+
 }  // namespace viewtest

@@ -8,7 +8,6 @@
 #include "kelo/analysis/AnalysisStaticLineal.h"
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
-#include "kelo/language/Language.h"
 #include "kelo/view/OpenGLFem.h"
 #include "tests/view/gl_support.h"
 
@@ -47,15 +46,7 @@ const char* frameText =
     "COMBINACIONES_ESTADOS_CARGAS\n3 1 1.5 2 1.35\n"
     "ENVOLVENTES_ESTADOS_CARGAS\n4 1:3\n";
 
-class GeneralModelTest : public testing::Test {
-protected:
-    void SetUp() override {
-        language_ = kelo::Language::language_;
-        kelo::Language::language_ = 0;
-    }
-    void TearDown() override { kelo::Language::language_ = language_; }
-    int language_ = 0;
-};
+class GeneralModelTest : public viewtest::SpanishTexts {};
 
 TEST_F(GeneralModelTest, FrameLayersByTheirSwitches) {
     kelo::Fem fem;
