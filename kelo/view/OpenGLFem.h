@@ -213,8 +213,14 @@ private:
     // nothing without a model or drawn states.
     void eachDrawnState(bool expand, bool loadColour, const std::function<void(int, double)>& draw);
     void renderPunctualLoadLine(Line* line, int state, int slot, double factor, bool local);
+    // A plane force of value f as an arrow of length u at angle alpha, pushing at (x, y) or pulling from it, and
+    // its label; a plane moment m as a half-circle arrow of diameter d turning its way, and its label.
+    void renderForceArrow(double x, double y, double alpha, double f, double u, bool push, bool labels);
+    void renderMomentArrow(double x, double y, double m, double d, bool labels);
     void renderSupportSymbol(const Vector<bool>& restrained);
     void renderDiagramLabels(int line, int component, const std::vector<std::pair<double, double>>& labels);
+    // The sign symbol of a component's value at the line parameter r, halfway between the axis and the curve.
+    void renderSignSymbol(Line* line, int c, double r, double value);
     // One side's value of a component at a section of a line (element -1: at the line abscissa given in
     // abscissa), the state it comes from (0: none beats zero) and its abscissa along the line.
     double envelopeValue(int line, int element, double x, int component, bool maximum, int& state, double& abscissa);

@@ -135,6 +135,20 @@ void OpenGLFem::renderMono(int kind, double x, double y, double angle, double va
     glPopMatrix();
 }
 
+void OpenGLFem::renderSignSymbol(Line* line, int c, double r, double value) {
+    Vector<double> P;
+    const double a = line->normalR(r), d = value * diagramScales_[c];
+    line->coordinatesR(r, P);
+    // Axial and shear curves lie against the normal, the moment curve along it.
+    double sign = line->normalLeft_ ? 1 : -1;
+    if (c == 2) sign = -sign;
+    const double px = P[0] + sign * 0.5 * d * std::cos(a), py = rows::at(P, 1) + sign * 0.5 * d * std::sin(a);
+    if (c == 2)
+        renderMono(2, px, py, a, line->normalLeft_ ? value : -value);
+    else
+        renderMono(c, px, py, a, value);
+}
+
 std::vector<double> OpenGLFem::symbolAbscissae(int lineIndex, int c) {
     Line* line = model_->lines_[lineIndex];
     const int state = model_->stateShown_;
@@ -232,20 +246,7 @@ void OpenGLFem::renderDiagrams() {
             if (!drawn(line, c)) continue;
             glColor3dv(colours[c]);
             const std::vector<double> places = symbolAbscissae(i, c);
-            Vector<double> P;
-            for (double x : places) {
-                const double r = 2 * x / L - 1, a = line->normalR(r);
-                line->coordinatesR(r, P);
-                const double v = valueAt(line, x, c), d = v * diagramScales_[c];
-                // Axial and shear curves lie against the normal, the moment curve along it.
-                double sign = line->normalLeft_ ? 1 : -1;
-                if (c == 2) sign = -sign;
-                const double px = P[0] + sign * 0.5 * d * std::cos(a), py = rows::at(P, 1) + sign * 0.5 * d * std::sin(a);
-                if (c == 2)
-                    renderMono(2, px, py, a, line->normalLeft_ ? v : -v);
-                else
-                    renderMono(c, px, py, a, v);
-            }
+            for (double x : places) renderSignSymbol(line, c, 2 * x / L - 1, valueAt(line, x, c));
         }
     }
 
@@ -397,20 +398,11 @@ void OpenGLFem::renderEnvelopes() {
                 double abscissa = 0;
                 const double s = envelopeValue(i, 0, 0, c, maximum, state, abscissa);
                 const double e = envelopeValue(i, count - 1, barOf(line, count - 1)->length_, c, maximum, state, abscissa);
-                Vector<double> P;
                 for (double place : drawing::envelopeSymbols(negligible(s), negligible(e), zeros[c][side], L)) {
                     abscissa = place;
                     const double value = envelopeValue(i, -1, 0, c, maximum, state, abscissa);
                     if (negligible(value)) continue;
-                    const double r = 2 * place / L - 1, a = line->normalR(r), d = value * diagramScales_[c];
-                    line->coordinatesR(r, P);
-                    double sign = line->normalLeft_ ? 1 : -1;
-                    if (c == 2) sign = -sign;
-                    const double px = P[0] + sign * 0.5 * d * std::cos(a), py = rows::at(P, 1) + sign * 0.5 * d * std::sin(a);
-                    if (c == 2)
-                        renderMono(2, px, py, a, line->normalLeft_ ? value : -value);
-                    else
-                        renderMono(c, px, py, a, value);
+                    renderSignSymbol(line, c, 2 * place / L - 1, value);
                 }
             }
         }

@@ -94,23 +94,28 @@ void OpenGLFem::renderLoadPoint(Point* point, int state, double factor) {
         // A load mostly along a restrained direction pushes at the point, clear of the support symbol.
         bool push = r.size() > 1 && (r[0] || r[1]) && ((s < co && r[0]) || (s > co && r[1]));
         if (!push) push = !directionPoint(point, alpha, false);
-        if (push) {
-            renderArrow(x, y, 0, -u, 0, alpha + pi, 1, nullptr);
-            if (labels) renderTextAngle(valueText(f), x - u * std::cos(alpha), y - u * std::sin(alpha), 0, alpha + pi);
-        } else {
-            renderArrow(x, y, 0, u, 0, alpha, 1, nullptr);
-            if (labels) renderTextAngle(valueText(f), x + u * std::cos(alpha), y + u * std::sin(alpha), 0, alpha);
-        }
+        renderForceArrow(x, y, alpha, f, u, push, labels);
     }
-    if (m != 0) {
-        const double d = std::fabs(m) / momentPointMax_ * Mm;
-        if (m > 0)
-            renderArrow(x, y, 0, 0.5 * d, 0, -pi / 2, pi, 1.5, nullptr);
-        else
-            renderArrow(x, y, 0, -0.5 * d, 0, 0, 3 * pi / 2, 1.5, nullptr);
-        if (labels) renderTextAngle(valueText(std::fabs(m)), x, y + 0.5 * d, 0, pi / 2);
-    }
+    if (m != 0) renderMomentArrow(x, y, m, std::fabs(m) / momentPointMax_ * Mm, labels);
     labelFontEnd();
+}
+
+void OpenGLFem::renderForceArrow(double x, double y, double alpha, double f, double u, bool push, bool labels) {
+    if (push) {
+        renderArrow(x, y, 0, -u, 0, alpha + pi, 1, nullptr);
+        if (labels) renderTextAngle(valueText(f), x - u * std::cos(alpha), y - u * std::sin(alpha), 0, alpha + pi);
+    } else {
+        renderArrow(x, y, 0, u, 0, alpha, 1, nullptr);
+        if (labels) renderTextAngle(valueText(f), x + u * std::cos(alpha), y + u * std::sin(alpha), 0, alpha);
+    }
+}
+
+void OpenGLFem::renderMomentArrow(double x, double y, double m, double d, bool labels) {
+    if (m > 0)
+        renderArrow(x, y, 0, 0.5 * d, 0, -pi / 2, pi, 1.5, nullptr);
+    else
+        renderArrow(x, y, 0, -0.5 * d, 0, 0, 3 * pi / 2, 1.5, nullptr);
+    if (labels) renderTextAngle(valueText(std::fabs(m)), x, y + 0.5 * d, 0, pi / 2);
 }
 
 void OpenGLFem::renderLoadsAcceleration(int state, double factor) {
@@ -295,22 +300,9 @@ void OpenGLFem::renderPunctualLoadLine(Line* line, int state, int slot, double f
         if (local) alpha += n + (line->normalLeft_ ? -pi / 2 : pi / 2);
         const double f = std::sqrt(fx * fx + fy * fy), u = f / forcePointMax_ * F;
         // The arrow's body lies on the side of the line's normal.
-        if (std::cos(n - alpha) > 0) {
-            renderArrow(x, y, 0, u, 0, alpha, 1, nullptr);
-            if (labels) renderTextAngle(valueText(f), x + u * std::cos(alpha), y + u * std::sin(alpha), 0, alpha);
-        } else {
-            renderArrow(x, y, 0, -u, 0, alpha + pi, 1, nullptr);
-            if (labels) renderTextAngle(valueText(f), x - u * std::cos(alpha), y - u * std::sin(alpha), 0, alpha + pi);
-        }
+        renderForceArrow(x, y, alpha, f, u, !(std::cos(n - alpha) > 0), labels);
     }
-    if (m != 0) {
-        const double d = std::fabs(m) / momentPointMax_ * 0.07 * arrowFactor_ * M;
-        if (m > 0)
-            renderArrow(x, y, 0, 0.5 * d, 0, -pi / 2, pi, 1.5, nullptr);
-        else
-            renderArrow(x, y, 0, -0.5 * d, 0, 0, 3 * pi / 2, 1.5, nullptr);
-        if (labels) renderTextAngle(valueText(std::fabs(m)), x, y + 0.5 * d, 0, pi / 2);
-    }
+    if (m != 0) renderMomentArrow(x, y, m, std::fabs(m) / momentPointMax_ * 0.07 * arrowFactor_ * M, labels);
     labelFontEnd();
 }
 
