@@ -95,6 +95,22 @@ TEST(SectionPicture, DrawnSizeGrowsWithTheSquareOfTheZoom) {
     EXPECT_EQ(kelo::section::scale(2, 5), 10);
 }
 
+// Writes a catalogued profile into a picture (its name, catalogue dimensions and outline); the values of its
+// calculated property.
+kelo::Vector<double> profiled(SectionPicture& s, const char* name) {
+    s.name = name;
+    s.catalogued = row(name, s.dimensions);
+    kelo::Property property;
+    property.setName(name);
+    kelo::Property::profile(name, property.values_);
+    property.calculateProperties();
+    for (int i = 0; i < property.outline_.rows(); ++i) {
+        s.outline.push_back(property.outline_[i][0]);
+        s.outline.push_back(property.outline_[i][1]);
+    }
+    return property.values_;
+}
+
 // An IPE 200 of line 7 at x = 1.5 under N, V and M, with beam-theory stresses: sigma = N / A + M y / I (y
 // towards the bottom fibre), a parabolic shear over the height and a flange shear over the width.
 SectionPicture ipe200(double N, double V, double M, int type = 3) {
@@ -103,18 +119,9 @@ SectionPicture ipe200(double N, double V, double M, int type = 3) {
     s.lineId = 7;
     s.elementType = type;
     s.x = 1.5, s.N = N, s.V = V, s.M = M;
-    s.name = "IPE200";
-    s.catalogued = row("IPE200", s.dimensions);
-    kelo::Property property;
-    property.setName("IPE200");
-    kelo::Property::profile("IPE200", property.values_);
-    property.calculateProperties();
-    s.area = property.values_[0];
-    s.inertia = property.values_[1];
-    for (int i = 0; i < property.outline_.rows(); ++i) {
-        s.outline.push_back(property.outline_[i][0]);
-        s.outline.push_back(property.outline_[i][1]);
-    }
+    const kelo::Vector<double> values = profiled(s, "IPE200");
+    s.area = values[0];
+    s.inertia = values[1];
     const double h = s.dimensions[0];
     const auto sigma = [&](double eta) { return N / s.area + M * (0.5 - eta) * h / s.inertia; };
     const auto tau = [&](double eta) { return 1.5 * V / s.area * (1 - (2 * eta - 1) * (2 * eta - 1)); };
@@ -222,16 +229,7 @@ TEST_F(SectionDrawing, PicturesOfAnISectionAndATube) {
     tube.lineId = 3;
     tube.elementType = 3;
     tube.N = 1e3;
-    tube.name = "C40X2";
-    tube.catalogued = row("C40X2", tube.dimensions);
-    kelo::Property property;
-    property.setName("C40X2");
-    kelo::Property::profile("C40X2", property.values_);
-    property.calculateProperties();
-    for (int i = 0; i < property.outline_.rows(); ++i) {
-        tube.outline.push_back(property.outline_[i][0]);
-        tube.outline.push_back(property.outline_[i][1]);
-    }
+    profiled(tube, "C40X2");
     view.picture = tube;
     const QImage ring = w.frame();
     viewtest::savePicture(ring, "section-tube.png");
