@@ -174,4 +174,8 @@ inline int pixels(const QImage& image, const std::function<bool(QColor)>& test) 
     return n;
 }
 
+// Pixel tests for the pure drawing colours.
+inline bool blue(QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }
+inline bool red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
+
 }  // namespace viewtest

@@ -10,11 +10,11 @@
 
 namespace {
 
+using viewtest::blue;
 using viewtest::Model;
+using viewtest::red;
 using viewtest::ViewWindow;
 
-bool blue(QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }
-bool red(QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
 bool black(QColor c) { return c.lightness() < 60; }
 
 // Pixels of a test below the top eighth of the frame, where title and logotype stand.

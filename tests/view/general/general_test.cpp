@@ -118,13 +118,12 @@ TEST_F(GeneralModelTest, PicturesOfTheReadFrame) {
     ASSERT_TRUE(w.exposed());
     const QImage combination = w.frame();
     viewtest::savePicture(combination, "read-frame-combination.png");
-    const auto blue = [](QColor c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; };
-    EXPECT_GT(viewtest::pixels(combination, blue), 1500);
+    EXPECT_GT(viewtest::pixels(combination, viewtest::blue), 1500);
     fem.stateShown_ = 4;
     view.drawFlags_ = 4 | 0x10 | 0x1000;
     const QImage envelope = w.frame();
     viewtest::savePicture(envelope, "read-frame-envelope.png");
-    EXPECT_GT(viewtest::pixels(envelope, blue), 1500);
+    EXPECT_GT(viewtest::pixels(envelope, viewtest::blue), 1500);
 }
 
 // Supports of several kinds, point loads in global and local axes with a moment, concentrated and distributed
@@ -160,10 +159,9 @@ TEST_F(GeneralModelTest, EverySymbolOfAReadModel) {
     view.drawFlags_ = 2 | 4 | 8 | 0x40;
     const QImage symbols = w.frame();
     viewtest::savePicture(symbols, "read-symbols.png");
-    const auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
     const QImage lower = symbols.copy(0, 75, 900, 525), lowerBare = bare.copy(0, 75, 900, 525);
-    EXPECT_EQ(viewtest::pixels(lowerBare, red), 0);
-    EXPECT_GT(viewtest::pixels(lower, red), 2000);
+    EXPECT_EQ(viewtest::pixels(lowerBare, viewtest::red), 0);
+    EXPECT_GT(viewtest::pixels(lower, viewtest::red), 2000);
     // Every kind of line load draws: the strips, the arrows and the two symbols of lines 3 and 6.
     const Capture lines = w.capture([&] { view.renderLoadsLines(); });
     EXPECT_GT(lines.polygons(), 0);  // the thermometer
