@@ -373,30 +373,28 @@ std::vector<int> keptNames(const int* names, int nodes, bool elements) {
     }
     return kept;
 }
-}  // namespace
 
-int OpenGLFem::nodeSelection(int x, int y, int* out) {
+// Picks with a square grown from 1 to 16 pixels until it holds names of the kind; those names in out, ended
+// by -1, and their count.
+int pickedNames(OpenGLFem& view, int x, int y, int nodes, bool elements, int* out) {
     std::vector<int> kept;
     int names[1024];
     for (int k = 1; k <= 16 && kept.empty(); ++k) {
-        selection(x, y, k, names);
-        kept = keptNames(names, model_->nodes_.size(), false);
+        view.selection(x, y, k, names);
+        kept = keptNames(names, nodes, elements);
     }
     for (std::size_t i = 0; i < kept.size(); ++i) out[i] = kept[i];
     out[kept.size()] = -1;
     return static_cast<int>(kept.size());
 }
+}  // namespace
+
+int OpenGLFem::nodeSelection(int x, int y, int* out) {
+    return pickedNames(*this, x, y, model_->nodes_.size(), false, out);
+}
 
 int OpenGLFem::elementSelection(int x, int y, int* out) {
-    std::vector<int> kept;
-    int names[1024];
-    for (int k = 1; k <= 16 && kept.empty(); ++k) {
-        selection(x, y, k, names);
-        kept = keptNames(names, model_->nodes_.size(), true);
-    }
-    for (std::size_t i = 0; i < kept.size(); ++i) out[i] = kept[i];
-    out[kept.size()] = -1;
-    return static_cast<int>(kept.size());
+    return pickedNames(*this, x, y, model_->nodes_.size(), true, out);
 }
 
 int OpenGLFem::closestOfPicked(const std::vector<int>& picked) const {
