@@ -107,12 +107,7 @@ void Expression<double>::removeLast() {
     if (symbolValues_.empty()) return;
     std::size_t n = symbolValues_.size();
     const double* target = &symbolValues_.back();
-    for (std::size_t i = rememberedTargets_.size(); i-- > 0;) {
-        if (rememberedTargets_[i] == target) {
-            rememberedTargets_.erase(rememberedTargets_.begin() + std::ptrdiff_t(i));
-            rememberedTexts_.erase(rememberedTexts_.begin() + std::ptrdiff_t(i));
-        }
-    }
+    forgetIf([target](const double* t) { return t == target; });
     symbolValues_.pop_back();
     if (symbolNames_.size() == n) {
         const std::size_t last = n - 1;

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kelo {
@@ -62,6 +63,23 @@ public:
 
     // Forgets the newest remembered text (used when its target was a temporary).
     void forgetLast();
+
+    // Forgets every remembered text whose target drop(target) picks; the others keep their order. Only moves
+    // entries, so it cannot fail halfway.
+    template <class Drop>
+    void forgetIf(Drop drop) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < rememberedTargets_.size(); ++i) {
+            if (drop(static_cast<const double*>(rememberedTargets_[i]))) continue;
+            if (kept != i) {
+                rememberedTargets_[kept] = rememberedTargets_[i];
+                rememberedTexts_[kept] = std::move(rememberedTexts_[i]);
+            }
+            ++kept;
+        }
+        rememberedTargets_.resize(kept);
+        rememberedTexts_.resize(kept);
+    }
 
     // Removes the newest name and every remembered text that targets its value. A name whose value slot has
     // been appended but whose kind and name not yet is removed too.

@@ -54,19 +54,10 @@ double& Fem::appendValue(Vector<double>& values) {
 void Fem::forgetTargets(const void* first, std::size_t bytes) {
     const char* begin = static_cast<const char*>(first);
     const char* end = begin + bytes;
-    Expression<double>& e = expression_;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i) {
-        const char* target = reinterpret_cast<const char*>(e.rememberedTargets_[i]);
-        if (target >= begin && target < end) continue;
-        if (kept != i) {
-            e.rememberedTargets_[kept] = e.rememberedTargets_[i];
-            e.rememberedTexts_[kept] = std::move(e.rememberedTexts_[i]);
-        }
-        ++kept;
-    }
-    e.rememberedTargets_.resize(kept);
-    e.rememberedTexts_.resize(kept);
+    expression_.forgetIf([begin, end](const double* t) {
+        const char* target = reinterpret_cast<const char*>(t);
+        return target >= begin && target < end;
+    });
 }
 
 Point* Fem::pointById(int id) {

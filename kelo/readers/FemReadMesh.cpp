@@ -25,18 +25,7 @@ std::vector<std::string> takeRemembered(Expression<double>& e, const double* tar
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i)
         if (e.rememberedTargets_[i] == target) texts.push_back(e.rememberedTexts_[i]);
-    if (texts.empty()) return texts;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < e.rememberedTargets_.size(); ++i) {
-        if (e.rememberedTargets_[i] == target) continue;
-        if (kept != i) {
-            e.rememberedTargets_[kept] = e.rememberedTargets_[i];
-            e.rememberedTexts_[kept] = std::move(e.rememberedTexts_[i]);
-        }
-        ++kept;
-    }
-    e.rememberedTargets_.resize(kept);
-    e.rememberedTexts_.resize(kept);
+    if (!texts.empty()) e.forgetIf([target](const double* t) { return t == target; });
     return texts;
 }
 

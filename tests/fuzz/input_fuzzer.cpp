@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <string>
 
+#include "budget_text.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/Vector.h"
 #include "kelo/language/FemInput.h"
@@ -20,55 +21,6 @@ void fuzzModel(const std::string& bytes);
 namespace {
 
 using kelo::FemInput;
-
-struct OutOfBudget {};
-
-// The text of one input, read through a buffer that counts every byte taken and every move, and gives up
-// past a budget: a text may rightly ask for long loops, and the fuzzer is after faults, not long work.
-class BudgetText : public std::streambuf {
-public:
-    BudgetText(const std::string& text, long budget) : text_(text), budget_(budget) {}
-
-    void spend(long amount)
-    {
-        budget_ -= amount;
-        if (budget_ < 0) throw OutOfBudget();
-    }
-    void unlimited() { budget_ = 1L << 60; }
-
-protected:
-    int_type underflow() override
-    {
-        return position_ < text_.size() ? traits_type::to_int_type(text_[position_]) : traits_type::eof();
-    }
-    int_type uflow() override
-    {
-        spend(1);
-        int_type c = underflow();
-        if (c != traits_type::eof()) ++position_;
-        return c;
-    }
-    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) override
-    {
-        off_type base = from == std::ios_base::beg   ? 0
-                        : from == std::ios_base::cur ? off_type(position_)
-                                                     : off_type(text_.size());
-        off_type target = base + offset;
-        if (target < 0 || target > off_type(text_.size())) return pos_type(off_type(-1));
-        if (target != off_type(position_)) spend(1);
-        position_ = std::size_t(target);
-        return pos_type(target);
-    }
-    pos_type seekpos(pos_type position, std::ios_base::openmode mode) override
-    {
-        return seekoff(off_type(position), std::ios_base::beg, mode);
-    }
-
-private:
-    const std::string& text_;
-    std::size_t position_ = 0;
-    long budget_;
-};
 
 class Reader : public FemInput {
 public:
@@ -162,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vocabulary;
 
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    BudgetText text(bytes, 300000);
+    BudgetText text(300000);
+    text.sputn(bytes.data(), std::streamsize(bytes.size()));
     Reader reader;
     std::ios& stream = reader.input_;
     std::streambuf* own = stream.rdbuf(&text);
