@@ -383,7 +383,9 @@ void OptimizationCompliance::optimizeTopology() {
 
     for (int pass = 0; pass < 2; ++pass) {
         const bool perturbed = pass == 1;
-        fill(layout, lp, perturbed);
+        // The perturbed pass changes the costs only: the rows and entries stay as the plain pass filled them.
+        if (perturbed) fillCosts(lp, true);
+        else fill(layout, lp, false);
         lp.IniciarSimplex(1);
         if (lp.error_) return failure();
         if (model.iterationLimit_ <= 1) {
