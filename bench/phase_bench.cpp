@@ -243,6 +243,18 @@ void grid(int n, bool meshOnly) {
     results(model);
 }
 
+// The linear programme of the model's ground structure; false, and said, when the truss it gives is not
+// statically determinate.
+bool determinateProgramme(kelo::FemQor& model, TimedOptimization& o) {
+    o.initialize();
+    o.optimizeTopology();
+    if (model.GradoHiperestaticidad(1) != 0 || kelo::Optimization::isInfeasible(o.objective_)) {
+        std::printf("  not statically determinate\n");
+        return false;
+    }
+    return true;
+}
+
 // The grid's linear programme, then the geometry gradient at its truss against finite differences of the
 // objective (step 1e-6 of the scaled coordinate): away from kinks the largest difference from the central one,
 // relative to the largest component; at a kink (the one-sided differences disagree) the gradient must equal
@@ -252,12 +264,7 @@ void gradientCheck(int n) {
     kelo::FemQor model;
     prepare(model, gridText(n));
     TimedOptimization o(&model);
-    o.initialize();
-    o.optimizeTopology();
-    if (model.GradoHiperestaticidad(1) != 0 || kelo::Optimization::isInfeasible(o.objective_)) {
-        std::printf("  not statically determinate\n");
-        return;
-    }
+    if (!determinateProgramme(model, o)) return;
     kelo::Vector<double> x, lower, upper;
     o.ParametrosOptimizacion(0, model.nodes_.size(), x, lower, upper);
     const int count = o.variableCount_;
@@ -317,12 +324,7 @@ void sizing(int n) {
     kelo::FemQor model;
     prepare(model, gridText(n));
     TimedOptimization o(&model);
-    o.initialize();
-    o.optimizeTopology();
-    if (model.GradoHiperestaticidad(1) != 0 || kelo::Optimization::isInfeasible(o.objective_)) {
-        std::printf("  not statically determinate\n");
-        return;
-    }
+    if (!determinateProgramme(model, o)) return;
     o.optimizeSize();
     const int repeats = std::getenv("REPEATS") ? std::atoi(std::getenv("REPEATS")) : 1000;
     const Clock::time_point start = Clock::now();

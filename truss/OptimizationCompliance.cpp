@@ -38,7 +38,7 @@ OptimizationCompliance::Layout OptimizationCompliance::layOut() const {
 
     // Each joint's rows, in row order: the entries of a column follow the bars' list order, as a scan of the
     // whole list for the bars that end at the joint would give them, at the cost of the active bars only.
-    std::unordered_map<const Node*, int> jointIndex;
+    std::unordered_map<const Node*, int>& jointIndex = layout.jointIndex;
     for (int n = 0; n < jointCount; ++n) jointIndex.emplace(joints[n], n);
     std::vector<int>& firstRow = layout.firstRow;
     std::vector<int>& jointRows = layout.jointRows;
@@ -77,15 +77,12 @@ OptimizationCompliance::Layout OptimizationCompliance::layOut() const {
     return layout;
 }
 
-void OptimizationCompliance::fill(const Layout& layout, Simplex& lp, bool perturbed) const {
+void OptimizationCompliance::fillCosts(Simplex& lp, bool perturbed) const {
     FemQor& model = *model_;
     const Vector<Node*>& joints = model.nodes_;
     const int jointCount = joints.size();
-    const int rows = static_cast<int>(layout.rowBars.size());
     Random::srand(1);
     const double loadMax = model.LoadMax();
-
-    // Columns and their costs.
     int column = 0;
     for (int n = 0; n < jointCount; ++n) {
         const Node* joint = joints[n];
@@ -98,6 +95,14 @@ void OptimizationCompliance::fill(const Layout& layout, Simplex& lp, bool pertur
             ++column;
         }
     }
+}
+
+void OptimizationCompliance::fill(const Layout& layout, Simplex& lp, bool perturbed) const {
+    FemQor& model = *model_;
+    const Vector<Node*>& joints = model.nodes_;
+    const int jointCount = joints.size();
+    const int rows = static_cast<int>(layout.rowBars.size());
+    fillCosts(lp, perturbed);
 
     // Rows: the bar's elongation per unit length between its compressive and tensile limits.
     for (int row = 0; row < rows; ++row) {
@@ -110,7 +115,7 @@ void OptimizationCompliance::fill(const Layout& layout, Simplex& lp, bool pertur
 
     // Triplets column by column: joint, degree of freedom, bar.
     int entry = 0;
-    column = 0;
+    int column = 0;
     for (int n = 0; n < jointCount; ++n) {
         const Node* joint = joints[n];
         if (!joint->active_) continue;
@@ -152,11 +157,9 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
         // the rows whose bars keep an area, and the free components of the joints those bars end at.
         const FemQor& model = *model_;
         const int jointCount = model.nodes_.size();
-        std::unordered_map<const Node*, int> jointIndex;
         outline->freeDofs.assign(static_cast<std::size_t>(jointCount), 0);
         for (int n = 0; n < jointCount; ++n) {
             const Node* joint = model.nodes_[n];
-            jointIndex.emplace(joint, n);
             if (joint->restrained_.rows() <= 1) continue;
             const Vector<bool>& held = joint->restrained_[1];
             for (int k = 0; k < joint->dofNumbers_.size(); ++k)
@@ -167,7 +170,7 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
         for (const Element* e : layout.rowBars) {
             const auto* bar = static_cast<const ElementMatrixBarLinkQor*>(e);
             const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
-            for (int end = 0; end < 2; ++end) outline->rowEnds.push_back(jointIndex.at(bar->nodes_[end]));
+            for (int end = 0; end < 2; ++end) outline->rowEnds.push_back(layout.jointIndex.at(bar->nodes_[end]));
             outline->rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
         }
     }
@@ -192,7 +195,7 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
     copy(p.columnLower, lp.columnLower_);
     copy(p.columnUpper, lp.columnUpper_);
     // The perturbed pass, should the plain one give a mechanism, differs in the costs only.
-    fill(layout, lp, true);
+    fillCosts(lp, true);
     copy(task.again, lp.costs_[0]);
     const int id = ahead_->add(std::move(task), order);
     if (outline) outline->id = id;
@@ -380,7 +383,9 @@ void OptimizationCompliance::optimizeTopology() {
 
     for (int pass = 0; pass < 2; ++pass) {
         const bool perturbed = pass == 1;
-        fill(layout, lp, perturbed);
+        // The perturbed pass changes the costs only: the rows and entries stay as the plain pass filled them.
+        if (perturbed) fillCosts(lp, true);
+        else fill(layout, lp, false);
         lp.IniciarSimplex(1);
         if (lp.error_) return failure();
         if (model.iterationLimit_ <= 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "truss/Optimization.h"
@@ -36,12 +37,15 @@ private:
         std::vector<Element*> rowBars;   // row r + 1 is rowBars[r]: the active bars in list order
         std::vector<int> firstRow;       // joint n's rows are jointRows[firstRow[n] .. firstRow[n + 1])
         std::vector<int> jointRows;
+        std::unordered_map<const Node*, int> jointIndex;   // each joint's place in the joint list
         int columns = 0;
         int nonZeros = 0;
     };
     Layout layOut() const;
     // The programme of one pass into the holder: costs, column types, row bounds and triplets.
     void fill(const Layout& layout, Simplex& lp, bool perturbed) const;
+    // Only the costs and column types of one pass, in the order fill() gives them.
+    void fillCosts(Simplex& lp, bool perturbed) const;
     // The area and stress the programme gives a bar from its row's dual y: at the tensile limit when y < 0.
     static void areaFromDual(const ElementMatrixBarLinkQor* bar, double y, double& area, double& stress);
     static double areaFromDual(double y, double tension, double compression, double length);

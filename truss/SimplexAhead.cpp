@@ -159,7 +159,8 @@ int SimplexAhead::add(Task task, long order) {
     auto entry = std::make_unique<Entry>();
     entry->task = std::move(task);
     Entry* e = entry.get();
-    entries_.reserve(entries_.size() + 1);
+    // Room grows by doubling: reserving one more each time would move every entry at every add.
+    if (entries_.size() == entries_.capacity()) entries_.reserve(2 * entries_.size() + 16);
     const auto digest = byDigest_.emplace(fingerprint(e->task.programme), e);
     try {
         std::lock_guard<std::mutex> lock(mutex_);
