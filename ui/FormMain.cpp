@@ -32,9 +32,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
 #include "kelo/view/GLWidget.h"
@@ -439,23 +439,24 @@ void TFormMain::AssociateExtension() {
     else
         return;
     const QString root = QFile::decodeName(QByteArray::fromStdString(base));
-    if (!QDir().mkpath(root + QStringLiteral("/mime/packages"))) return;
-    {
-        std::ofstream mime((base + "/mime/packages/qorwin.xml").c_str(), std::ios::binary);
-        mime << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                "  <mime-type type=\"application/x-qor\">\n"
-                "    <comment>Archivo de QOR</comment>\n"
-                "    <glob pattern=\"*.qor\"/>\n"
-                "  </mime-type>\n"
-                "</mime-info>\n";
-        if (!mime) return;
+    // The association is a convenience: a folder or file that cannot be written leaves it out, silently.
+    try {
+        if (!QDir().mkpath(root + QStringLiteral("/mime/packages"))) return;
+        kelo::FileWrite::write(base + "/mime/packages/qorwin.xml",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                               "  <mime-type type=\"application/x-qor\">\n"
+                               "    <comment>Archivo de QOR</comment>\n"
+                               "    <glob pattern=\"*.qor\"/>\n"
+                               "  </mime-type>\n"
+                               "</mime-info>\n");
+        if (!QDir().mkpath(root + QStringLiteral("/applications"))) return;
+        kelo::FileWrite::write(base + "/applications/qorwin.desktop",
+                               "[Desktop Entry]\nType=Application\nName=QOR\nExec=\"" +
+                                   QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString() +
+                                   "\" %f\nMimeType=application/x-qor;\nTerminal=false\n");
+    } catch (const kelo::Error&) {
     }
-    if (!QDir().mkpath(root + QStringLiteral("/applications"))) return;
-    std::ofstream entry((base + "/applications/qorwin.desktop").c_str(), std::ios::binary);
-    entry << "[Desktop Entry]\nType=Application\nName=QOR\nExec=\""
-          << QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()
-          << "\" %f\nMimeType=application/x-qor;\nTerminal=false\n";
 }
 
 // ---- Data and model --------------------------------------------------------------------------------------
@@ -476,17 +477,10 @@ void TFormMain::NewData() {
 }
 
 void TFormMain::ResetData() {
-    height_ = 1;
-    length_ = 1.5;
-    stressRatio_ = 1;
-    loadFactor_ = 1;
-    angle_ = -90;
-    iterations_ = 100;
-    grid_ = 50;
+    DefaultParameters();
     distance_ = 0;
     crossings_ = 2;
     redundancy_ = 2;
-    symmetryKind_ = 0;
     geometryIterations_ = 0;
     material_ = kelo::Vector<double>(3, 210000.0, 7850.0, 260.0);
     property_ = kelo::Vector<double>(1, 1e-4);
@@ -496,19 +490,6 @@ void TFormMain::ResetData() {
     loads_.resize(0, 2);
     movable_.resize(0, 2);
     SaveSettings();
-    EditLength->setText(QString::fromLatin1(shortest(1.5)));
-    UpDownLength->place(15);
-    EditStress->setText(QString::fromLatin1(shortest(1)));
-    UpDownStress->place(20);
-    EditLoad->setText(QString::fromLatin1(shortest(1)));
-    UpDownLoad->place(10);
-    EditAngle->setText(QString::fromLatin1(shortest(-90)));
-    UpDownAngle->place(-90);
-    EditIterations->setText(QStringLiteral("100"));
-    UpDownIterations->place(100);
-    EditGrid->setText(QStringLiteral("50"));
-    UpDownGrid->place(50);
-    ComboBoxSymmetry->setCurrentIndex(0);
     ResetButtons();
     GenerateFile("");
     dataModified_ = true;
