@@ -32,9 +32,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "kelo/core/Error.h"
+#include "kelo/core/FileWrite.h"
 #include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
 #include "kelo/view/GLWidget.h"
@@ -177,35 +177,9 @@ void TFormMain::buildControls() {
     MenuAbout = item(MenuHelp);
 
     connect(MenuExit, &QAction::triggered, this, &QWidget::close);
-    onSignal(MenuNew, &QAction::triggered, [this] { MenuNewClick(); });
-    onSignal(MenuOpen, &QAction::triggered, [this] { MenuOpenClick(); });
-    onSignal(MenuSaveAs, &QAction::triggered, [this] { MenuSaveAsClick(); });
-    onSignal(MenuSaveScreen, &QAction::triggered, [this] { MenuSaveScreenClick(); });
-    onSignal(MenuSaveResults, &QAction::triggered, [this] { MenuSaveResultsClick(); },
-             "Error indeterminado al guardar resultados");
-    onSignal(MenuRecuperateResults, &QAction::triggered, [this] { MenuRecuperateResultsClick(); },
-             "Error indeterminado en recuperación");
-    onSignal(MenuClear, &QAction::triggered, [this] { MenuClearClick(); });
-    onSignal(MenuFirst, &QAction::triggered, [this] { MenuFirstClick(); }, "Error indeterminado en optimización");
-    onSignal(MenuPrevious, &QAction::triggered, [this] { MenuPreviousClick(); },
-             "Error indeterminado en optimización");
-    onSignal(MenuOptimize, &QAction::triggered, [this] { MenuOptimizeClick(); },
-             "Error indeterminado en optimización");
-    onSignal(MenuNext, &QAction::triggered, [this] { MenuNextClick(); }, "Error indeterminado en optimización");
-    onSignal(MenuLast, &QAction::triggered, [this] { MenuLastClick(); }, "Error indeterminado en optimización");
     onSignal(MenuFile, &QMenu::aboutToShow, [this] { ExitControlModified(); });
     onSignal(MenuProcess, &QMenu::aboutToShow, [this] { MenuProcessClick(); });
     menuBar()->installEventFilter(this);
-    onSignal(MenuGrid, &QAction::triggered, [this] { MenuGridClick(); });
-    onSignal(MenuJoints, &QAction::triggered, [this] { MenuJointsClick(); });
-    onSignal(MenuSupports, &QAction::triggered, [this] { MenuSupportsClick(); });
-    onSignal(MenuLoads, &QAction::triggered, [this] { MenuLoadsClick(); });
-    onSignal(MenuZoomIn, &QAction::triggered, [this] { MenuZoomInClick(); });
-    onSignal(MenuZoomOut, &QAction::triggered, [this] { MenuZoomOutClick(); });
-    onSignal(MenuZoomAll, &QAction::triggered, [this] { MenuZoomAllClick(); });
-    onSignal(MenuSpanish, &QAction::triggered, [this] { MenuSpanishClick(); });
-    onSignal(MenuEnglish, &QAction::triggered, [this] { MenuEnglishClick(); });
-    onSignal(MenuAbout, &QAction::triggered, [this] { MenuAboutClick(); });
 
     // Upper tool bar: pictures, the hints come with the language.
     ToolBarUp = addToolBar(QStringLiteral("ToolBarUp"));
@@ -258,26 +232,44 @@ void TFormMain::buildControls() {
     auto* languages = new QButtonGroup(this);
     languages->addButton(ToolButtonSpanish);
     languages->addButton(ToolButtonEnglish);
-    onSignal(ToolButtonNew, &QToolButton::clicked, [this] { MenuNewClick(); });
-    onSignal(ToolButtonOpen, &QToolButton::clicked, [this] { MenuOpenClick(); });
-    onSignal(ToolButtonSaveAs, &QToolButton::clicked, [this] { MenuSaveAsClick(); });
-    onSignal(ToolButtonSaveScreen, &QToolButton::clicked, [this] { MenuSaveScreenClick(); });
-    onSignal(ToolButtonClear, &QToolButton::clicked, [this] { MenuClearClick(); });
-    onSignal(ToolButtonOptimize, &QToolButton::clicked, [this] { MenuOptimizeClick(); },
-             "Error indeterminado en optimización");
-    onSignal(ToolButtonFirst, &QToolButton::clicked, [this] { MenuFirstClick(); },
-             "Error indeterminado en optimización");
-    onSignal(ToolButtonPrevious, &QToolButton::clicked, [this] { MenuPreviousClick(); },
-             "Error indeterminado en optimización");
-    onSignal(ToolButtonNext, &QToolButton::clicked, [this] { MenuNextClick(); },
-             "Error indeterminado en optimización");
-    onSignal(ToolButtonLast, &QToolButton::clicked, [this] { MenuLastClick(); },
-             "Error indeterminado en optimización");
-    onSignal(ToolButtonZoomIn, &QToolButton::clicked, [this] { MenuZoomInClick(); });
-    onSignal(ToolButtonZoomOut, &QToolButton::clicked, [this] { MenuZoomOutClick(); });
-    onSignal(ToolButtonZoomAll, &QToolButton::clicked, [this] { MenuZoomAllClick(); });
-    onSignal(ToolButtonSpanish, &QToolButton::clicked, [this] { MenuSpanishClick(); });
-    onSignal(ToolButtonEnglish, &QToolButton::clicked, [this] { MenuEnglishClick(); });
+    // A menu item and its tool button run one command under one failure text.
+    const char* const dataFailure = "Error indeterminado en datos";
+    const char* const runFailure = "Error indeterminado en optimización";
+    const struct {
+        QAction* item;
+        QToolButton* button;   // or null
+        void (TFormMain::*command)();
+        const char* other;
+    } commands[] = {
+        {MenuNew, ToolButtonNew, &TFormMain::MenuNewClick, dataFailure},
+        {MenuOpen, ToolButtonOpen, &TFormMain::MenuOpenClick, dataFailure},
+        {MenuSaveAs, ToolButtonSaveAs, &TFormMain::MenuSaveAsClick, dataFailure},
+        {MenuSaveScreen, ToolButtonSaveScreen, &TFormMain::MenuSaveScreenClick, dataFailure},
+        {MenuSaveResults, nullptr, &TFormMain::MenuSaveResultsClick, "Error indeterminado al guardar resultados"},
+        {MenuRecuperateResults, nullptr, &TFormMain::MenuRecuperateResultsClick,
+         "Error indeterminado en recuperación"},
+        {MenuClear, ToolButtonClear, &TFormMain::MenuClearClick, dataFailure},
+        {MenuFirst, ToolButtonFirst, &TFormMain::MenuFirstClick, runFailure},
+        {MenuPrevious, ToolButtonPrevious, &TFormMain::MenuPreviousClick, runFailure},
+        {MenuOptimize, ToolButtonOptimize, &TFormMain::MenuOptimizeClick, runFailure},
+        {MenuNext, ToolButtonNext, &TFormMain::MenuNextClick, runFailure},
+        {MenuLast, ToolButtonLast, &TFormMain::MenuLastClick, runFailure},
+        {MenuGrid, nullptr, &TFormMain::MenuGridClick, dataFailure},
+        {MenuJoints, nullptr, &TFormMain::MenuJointsClick, dataFailure},
+        {MenuSupports, nullptr, &TFormMain::MenuSupportsClick, dataFailure},
+        {MenuLoads, nullptr, &TFormMain::MenuLoadsClick, dataFailure},
+        {MenuZoomIn, ToolButtonZoomIn, &TFormMain::MenuZoomInClick, dataFailure},
+        {MenuZoomOut, ToolButtonZoomOut, &TFormMain::MenuZoomOutClick, dataFailure},
+        {MenuZoomAll, ToolButtonZoomAll, &TFormMain::MenuZoomAllClick, dataFailure},
+        {MenuSpanish, ToolButtonSpanish, &TFormMain::MenuSpanishClick, dataFailure},
+        {MenuEnglish, ToolButtonEnglish, &TFormMain::MenuEnglishClick, dataFailure},
+        {MenuAbout, nullptr, &TFormMain::MenuAboutClick, dataFailure},
+    };
+    for (const auto& c : commands) {
+        const auto run = [this, command = c.command] { (this->*command)(); };
+        onSignal(c.item, &QAction::triggered, run, c.other);
+        if (c.button != nullptr) onSignal(c.button, &QToolButton::clicked, run, c.other);
+    }
 
     // The drawing panel: one drawing surface for the window's life, each new view bound to it in turn.
     PanelGraph = new QWidget(this);
@@ -439,23 +431,24 @@ void TFormMain::AssociateExtension() {
     else
         return;
     const QString root = QFile::decodeName(QByteArray::fromStdString(base));
-    if (!QDir().mkpath(root + QStringLiteral("/mime/packages"))) return;
-    {
-        std::ofstream mime((base + "/mime/packages/qorwin.xml").c_str(), std::ios::binary);
-        mime << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                "  <mime-type type=\"application/x-qor\">\n"
-                "    <comment>Archivo de QOR</comment>\n"
-                "    <glob pattern=\"*.qor\"/>\n"
-                "  </mime-type>\n"
-                "</mime-info>\n";
-        if (!mime) return;
+    // The association is a convenience: a folder or file that cannot be written leaves it out, silently.
+    try {
+        if (!QDir().mkpath(root + QStringLiteral("/mime/packages"))) return;
+        kelo::FileWrite::write(base + "/mime/packages/qorwin.xml",
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                               "  <mime-type type=\"application/x-qor\">\n"
+                               "    <comment>Archivo de QOR</comment>\n"
+                               "    <glob pattern=\"*.qor\"/>\n"
+                               "  </mime-type>\n"
+                               "</mime-info>\n");
+        if (!QDir().mkpath(root + QStringLiteral("/applications"))) return;
+        kelo::FileWrite::write(base + "/applications/qorwin.desktop",
+                               "[Desktop Entry]\nType=Application\nName=QOR\nExec=\"" +
+                                   QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString() +
+                                   "\" %f\nMimeType=application/x-qor;\nTerminal=false\n");
+    } catch (const kelo::Error&) {
     }
-    if (!QDir().mkpath(root + QStringLiteral("/applications"))) return;
-    std::ofstream entry((base + "/applications/qorwin.desktop").c_str(), std::ios::binary);
-    entry << "[Desktop Entry]\nType=Application\nName=QOR\nExec=\""
-          << QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()
-          << "\" %f\nMimeType=application/x-qor;\nTerminal=false\n";
 }
 
 // ---- Data and model --------------------------------------------------------------------------------------
@@ -476,17 +469,10 @@ void TFormMain::NewData() {
 }
 
 void TFormMain::ResetData() {
-    height_ = 1;
-    length_ = 1.5;
-    stressRatio_ = 1;
-    loadFactor_ = 1;
-    angle_ = -90;
-    iterations_ = 100;
-    grid_ = 50;
+    DefaultParameters();
     distance_ = 0;
     crossings_ = 2;
     redundancy_ = 2;
-    symmetryKind_ = 0;
     geometryIterations_ = 0;
     material_ = kelo::Vector<double>(3, 210000.0, 7850.0, 260.0);
     property_ = kelo::Vector<double>(1, 1e-4);
@@ -496,19 +482,6 @@ void TFormMain::ResetData() {
     loads_.resize(0, 2);
     movable_.resize(0, 2);
     SaveSettings();
-    EditLength->setText(QString::fromLatin1(shortest(1.5)));
-    UpDownLength->place(15);
-    EditStress->setText(QString::fromLatin1(shortest(1)));
-    UpDownStress->place(20);
-    EditLoad->setText(QString::fromLatin1(shortest(1)));
-    UpDownLoad->place(10);
-    EditAngle->setText(QString::fromLatin1(shortest(-90)));
-    UpDownAngle->place(-90);
-    EditIterations->setText(QStringLiteral("100"));
-    UpDownIterations->place(100);
-    EditGrid->setText(QStringLiteral("50"));
-    UpDownGrid->place(50);
-    ComboBoxSymmetry->setCurrentIndex(0);
     ResetButtons();
     GenerateFile("");
     dataModified_ = true;

@@ -127,6 +127,8 @@ public:
     // The mouse let go of an unbound up-down: its position becomes the edit's value (after the question on
     // unsaved results when `ask`), and the exit rule runs.
     void UpDownMouseUp(QLineEdit* edit, UpDown* upDown, double step, bool ask, void (TFormMain::*exit)());
+    // The parameters' defaults, taken and shown in the lower tool bar's controls.
+    void DefaultParameters();
     void ButtonDefaultClick();
     void ModifiedData();
 

@@ -290,30 +290,34 @@ void TFormMain::UpDownMouseUp(QLineEdit* edit, UpDown* upDown, double step, bool
     (this->*exit)();
 }
 
+void TFormMain::DefaultParameters() {
+    height_ = 1;
+    length_ = 1.5;
+    stressRatio_ = 1;
+    loadFactor_ = 1;
+    angle_ = -90;
+    iterations_ = 100;
+    grid_ = 50;
+    symmetryKind_ = 0;
+    EditLength->setText(QStringLiteral("1.5"));
+    EditStress->setText(QStringLiteral("1"));
+    EditLoad->setText(QStringLiteral("1"));
+    EditAngle->setText(QStringLiteral("-90"));
+    EditIterations->setText(QStringLiteral("100"));
+    EditGrid->setText(QStringLiteral("50"));
+    UpDownLength->place(15);
+    UpDownStress->place(20);
+    UpDownLoad->place(10);
+    UpDownAngle->place(-90);
+    UpDownIterations->place(100);
+    UpDownGrid->place(50);
+    ComboBoxSymmetry->setCurrentIndex(0);
+}
+
 void TFormMain::ButtonDefaultClick() {
     guardedCommand([this] {
         if (!ConfirmClearDataResults(false)) return;
-        EditLength->setText(QStringLiteral("1.5"));
-        EditStress->setText(QStringLiteral("1"));
-        EditLoad->setText(QStringLiteral("1"));
-        EditAngle->setText(QStringLiteral("-90"));
-        EditIterations->setText(QStringLiteral("100"));
-        EditGrid->setText(QStringLiteral("50"));
-        UpDownLength->place(15);
-        UpDownStress->place(20);
-        UpDownLoad->place(10);
-        UpDownAngle->place(-90);
-        UpDownIterations->place(100);
-        UpDownGrid->place(50);
-        ComboBoxSymmetry->setCurrentIndex(0);
-        symmetryKind_ = 0;
-        height_ = 1;
-        length_ = 1.5;
-        stressRatio_ = 1;
-        loadFactor_ = 1;
-        angle_ = -90;
-        iterations_ = 100;
-        grid_ = 50;
+        DefaultParameters();
         ClearData(true);
     });
 }

@@ -20,6 +20,7 @@
 #include "kelo/language/Language.h"
 #include "ui/FormAbout.h"
 #include "ui/FormMain.h"
+#include "ui/Texts.h"
 #include "ui/UpDown.h"
 
 inline std::string lines(std::initializer_list<const char*> rows) {
@@ -28,7 +29,7 @@ inline std::string lines(std::initializer_list<const char*> rows) {
     return text;
 }
 
-inline std::string latin1(const QString& text) { return text.toLatin1().toStdString(); }
+using ui::latin1;
 
 // Saves a picture of the window as a PNG into the folder QORWIN_PICTURES names; nothing without it.
 inline void savePicture(const QImage& image, const char* name) {
