@@ -171,9 +171,8 @@ public:
     void saveModelFile(const char* name, bool tabular);
 
     // ---- Ground structure: meshing, loads, supports ----
-    void fem(ProgressCallback progress, bool) override;
     // The total volume and mass of the active bars (a switched-off bar weighs nothing).
-    void calculateMass(ProgressCallback progress);
+    void calculateMass(ProgressCallback progress) override;
     void mesh(ProgressCallback progress) override;
     void clearMesh() override;
     void applyLoads(ProgressCallback progress) override;

@@ -18,23 +18,6 @@
 
 namespace kelo {
 
-// The library's preparation, step by step, with the truss's own mass total.
-void FemQor::fem(ProgressCallback progress, bool) {
-    mesh(progress);
-    try {
-        checkMesh(progress);
-    } catch (Error& e) {
-        objectSelected_ = e.object_;
-        throw Error(e.message_, e.kind_);
-    }
-    numberDofs(progress, true);
-    coupleDofs(progress);
-    applyLoads(progress);
-    imposeDisplacements(progress);
-    calculateMass(progress);
-    clock_.split(-1);
-}
-
 void FemQor::calculateMass(ProgressCallback progress) {
     if (progress) progress(progressChannel_, "Calculando masa");
     volume_ = 0.0;

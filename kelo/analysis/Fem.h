@@ -154,7 +154,8 @@ public:
     void numberDofs(ProgressCallback progress, bool renumber);
     // Applies the couplings and closes the gaps they leave in the numbering.
     void coupleDofs(ProgressCallback progress);
-    void calculateMass(ProgressCallback progress);
+    // Totals volume_ and mass_ over the elements; a model whose elements weigh otherwise totals its own way.
+    virtual void calculateMass(ProgressCallback progress);
     // Stiffness and the loads of the base and simple states of every active element.
     virtual void calculateElements(ProgressCallback progress);
     // Element results of every state, then the combination states of elements and nodes.
