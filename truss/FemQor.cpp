@@ -73,13 +73,14 @@ FemQor::FemQor()
       historyBarCount_{},
       historyPending_(0) {
     results_ = false;
-    savedNodes_.resize(2);
-    savedElements_.resize(2);
+    savedNodes_.resize(3);
+    savedElements_.resize(3);
 }
 
 FemQor::~FemQor() {
     deleteSlot(0);
     deleteSlot(1);
+    deleteSlot(2);
 }
 
 void FemQor::deleteSlot(int slot) {
@@ -142,6 +143,7 @@ void FemQor::clear() {
     clearMesh();
     deleteSlot(0);
     deleteSlot(1);
+    deleteSlot(2);
 }
 
 int FemQor::numDimensions() const {

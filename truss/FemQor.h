@@ -70,7 +70,8 @@ public:
     int timeScale_;                  // percentage applied to stored times in the results file
     Matrix<double> domain_;          // design domain: 4 x 2 corners counter-clockwise from the lower left
 
-    // ---- Saved topologies: row k of each is slot k (copies owned here) ----
+    // ---- Saved topologies: row k of each is slot k (copies owned here); slots 0 and 1 serve the steps of an
+    // iteration, slot 2 keeps the truss of the state a run stored last ----
     MatrixProf<Node*> savedNodes_;
     MatrixProf<Element*> savedElements_;
 

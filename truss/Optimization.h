@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kelo/core/Clock.h"
 #include "kelo/core/Matrix1.h"
@@ -80,6 +81,21 @@ public:
     Vector<int> variableComponents_;   // axis of each geometry variable
     Vector<Node*> variableJoints_;     // joint of each geometry variable
     LuMemory equilibriumLu_;           // the gradient's LU solve keeps the analysis of the last pattern here
+    // The truss of the state stored last, exactly as the run goes on from it: its joints and bars (with those
+    // switched off, in their order) in the model's slot 2, and the settings an iteration may change before it
+    // stores. A pause brings the model back from here, so that the run goes on as if never paused; the rows of
+    // the history keep neither the order of the joints nor what is switched off.
+    struct StoredTruss {
+        int state = -1;   // the state it is of; -1 none
+        int iteration = 0, joints = 0, bars = 0;
+        double mass = 0.0;
+        double forceMax = 0.0, modelMass = 0.0, distance = 0.0;
+        bool crossingsPreferred = false, oppositeTopology = false, distanceOverride = false;
+        std::vector<long long> pointJoints;                // the joint of each point (its identity; 0 none)
+        std::vector<std::vector<long long>> lineJoints;    // the joints of each line
+    };
+    static constexpr int storedSlot_ = 2;
+    StoredTruss storedTruss_;
 
     // Meshes the model into its ground structure (nothing when it stands), numbers its degrees of freedom,
     // counts the free ones and creates the analysis. Clears the model's stop_ and forceMax_.

@@ -7,6 +7,8 @@
 
 #include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
+#include "kelo/model/Line.h"
+#include "kelo/model/Point.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
@@ -52,6 +54,7 @@ void Optimization::saveResultsMatrices() {
 
     int s = 0;
     if (iteration_ == 0) {
+        storedTruss_.state = -1;
         model.iterationsStored_ = 0;
         model.historyCounts_[0][0] = 0;
         model.historyCounts_[1][0] = model.numNodosNetos();
@@ -103,6 +106,32 @@ void Optimization::saveResultsMatrices() {
             ++written;
         }
         model.historyBarCount_[s] = written;
+
+        // The truss as the run goes on from it, taken as the rows are: before the symmetric joints come back.
+        model.saveTopology(storedSlot_);
+        storedTruss_.state = s;
+        storedTruss_.iteration = iteration_;
+        storedTruss_.joints = joints;
+        storedTruss_.bars = bars;
+        storedTruss_.mass = objective_;
+        storedTruss_.forceMax = model.forceMax_;
+        storedTruss_.modelMass = model.mass_;
+        storedTruss_.distance = model.distance_;
+        storedTruss_.crossingsPreferred = model.crossingsPreferred_;
+        storedTruss_.oppositeTopology = model.oppositeTopology_;
+        storedTruss_.distanceOverride = distanceOverride_;
+        storedTruss_.pointJoints.assign(std::size_t(model.points_.size()), 0LL);
+        for (int p = 0; p < model.points_.size(); ++p)
+            if (const Node* joint = model.points_[p]->node_)
+                storedTruss_.pointJoints[std::size_t(p)] = static_cast<const NodeQor*>(joint)->identity_;
+        storedTruss_.lineJoints.assign(std::size_t(model.lines_.size()), {});
+        for (int l = 0; l < model.lines_.size(); ++l) {
+            const Vector<Node*>& lineJoints = model.lines_[l]->nodes_;
+            std::vector<long long>& kept = storedTruss_.lineJoints[std::size_t(l)];
+            kept.assign(std::size_t(lineJoints.size()), 0LL);
+            for (int k = 0; k < lineJoints.size(); ++k)
+                if (lineJoints[k]) kept[std::size_t(k)] = static_cast<const NodeQor*>(lineJoints[k])->identity_;
+        }
     }
     model.iterationShown_ = s;
     model.iterationsStored_ = s + 1;
@@ -117,7 +146,9 @@ void Optimization::resumeResultsMatrices(int s) {
 
 void Optimization::resumeState(int s) {
     FemQor& model = *model_;
-    if (s < 0 || s >= model.iterationsStored_ || s >= FemQor::historySize_) return;
+    // State 0 is rebuilt from the data, never from stored rows, so it can be restored also when the run has
+    // just been discarded (a failure or a pause while only the ground structure was stored).
+    if (s < 0 || (s > 0 && s >= model.iterationsStored_) || s >= FemQor::historySize_) return;
 
     runClock_.pause(false);
     if (iteration_ > 0) model.addNodesSymmetry(0);
@@ -129,6 +160,43 @@ void Optimization::resumeState(int s) {
         model.activeAreaMax_ = model.historyValues_[3][s];
         runClock_.set(model.historyValues_[0][s]);
         runClock_.split(-1);
+
+        const StoredTruss& kept = storedTruss_;
+        if (kept.state == s && kept.iteration == iteration_ && kept.joints == model.historyCounts_[1][s] &&
+            kept.bars == model.historyCounts_[2][s] && kept.mass == model.historyValues_[1][s] &&
+            !(model.historyBarCount_[s] > 0 && isInfeasible(model.historyStresses_[s][0])) &&
+            kept.pointJoints.size() == std::size_t(model.points_.size()) &&
+            kept.lineJoints.size() == std::size_t(model.lines_.size())) {
+            // The state this run stored last: the model comes back exactly as the run left it then, its points
+            // and lines on the joints they had, also when another state was shown in between.
+            model.resumeTopology(storedSlot_);
+            std::unordered_map<long long, Node*> byIdentity;
+            for (int i = 0; i < model.nodes_.size(); ++i)
+                byIdentity[static_cast<NodeQor*>(model.nodes_[i])->identity_] = model.nodes_[i];
+            auto jointOf = [&byIdentity](long long identity) -> Node* {
+                auto found = byIdentity.find(identity);
+                return identity == 0 || found == byIdentity.end() ? nullptr : found->second;
+            };
+            for (int p = 0; p < model.points_.size(); ++p)
+                model.points_[p]->node_ = jointOf(kept.pointJoints[std::size_t(p)]);
+            for (int l = 0; l < model.lines_.size(); ++l) {
+                Vector<Node*>& lineJoints = model.lines_[l]->nodes_;
+                const std::vector<long long>& identities = kept.lineJoints[std::size_t(l)];
+                lineJoints.resize(int(identities.size()));
+                for (int k = 0; k < lineJoints.size(); ++k) lineJoints[k] = jointOf(identities[std::size_t(k)]);
+            }
+            model.forceMax_ = kept.forceMax;
+            model.mass_ = kept.modelMass;
+            model.distance_ = kept.distance;
+            model.crossingsPreferred_ = kept.crossingsPreferred;
+            model.oppositeTopology_ = kept.oppositeTopology;
+            distanceOverride_ = kept.distanceOverride;
+            model.results_ = true;
+            if (iteration_ > 0) model.addNodesSymmetry(1);
+            showOptimization();
+            runClock_.pause(true);
+            return;
+        }
 
         // Down to the fixed part: the supported and the loaded joints, all switched off.
         for (int i = 0; i < model.nodes_.size(); ++i) {

@@ -22,11 +22,12 @@ void Optimization::optimizeSteps() {
             m.stop_ = false;
         }
     };
-    // A pause in the first call discards the run: the next call starts it again.
+    // A pause in the first call discards the run: the next call starts it again. The model goes back to the
+    // state this call stored last before the states are discarded, so that the restore can still read it.
     auto initialPauseExit = [&] {
+        pauseExit();
         m.started_ = false;
         m.iterationsStored_ = 0;
-        pauseExit();
     };
     auto geometryStep = [&] {
         geometryClock_.start();
@@ -49,6 +50,11 @@ void Optimization::optimizeSteps() {
             ++iteration_;
             saveResultsMatrices();
         }
+        // The geometry pass reads the largest force and area of the truss as the reference of its zero-force
+        // and thin-bar tests. A later pass has them from the state stored before it; the ground structure was
+        // stored before there were forces, so here they are taken from the truss the programme gave, and never
+        // left from an earlier run on the model.
+        m.CalcularLimitesMaximos();
         geometryStep();
         if (checkGeometry()) {
             drawOptimization();

@@ -168,8 +168,8 @@ TEST(FemQorEntities, ModelDefaults) {
     EXPECT_EQ(model.iterationShown_, -1);
     EXPECT_EQ(model.iterationsStored_, 0);
     EXPECT_EQ(model.statusText_[0], '\0');
-    EXPECT_EQ(model.savedNodes_.rows(), 2);
-    EXPECT_EQ(model.savedElements_.rows(), 2);
+    EXPECT_EQ(model.savedNodes_.rows(), 3);
+    EXPECT_EQ(model.savedElements_.rows(), 3);
     EXPECT_EQ(model.domain_.rows(), 0);
 }
 
