@@ -55,17 +55,13 @@ bool FemQor::readOptimization(std::stringstream& input, std::string& word, bool&
     if (Language::matchCommand(keyword, "ITERACIONES_OPTIMIZACIÓN")) {
         const char* subject = "Iteraciones en optimización";
         sameLine(subject);
-        const int previous = iterationLimit_;
         integer(iterationLimit_, subject, "no válidas");
         if (iterationLimit_ < 1)
             throw Error("Error en datos: Iteraciones en optimización con número no positivo [", iterationLimit_, "]", 3,
                         nullptr);
-        // A run stores one state per iteration and the history holds historySize_ of them, state 0 included.
-        if (iterationLimit_ >= historySize_) {
-            const int asked = iterationLimit_;
-            iterationLimit_ = previous;
-            throw Error("Error en datos: Iteraciones en optimización con número excesivo de estados guardados [", asked, "]", 3, nullptr);
-        }
+        // A run stores one state per iteration and the history holds historySize_ of them, state 0 included: a
+        // larger limit is taken as the largest a run can reach, as the window's iteration field does.
+        if (iterationLimit_ >= historySize_) iterationLimit_ = historySize_ - 1;
         lineEnds(subject);
         return true;
     }

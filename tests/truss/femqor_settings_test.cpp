@@ -96,15 +96,17 @@ TEST_F(FemQorSettings, Refused) {
     for (const auto& c : cases) EXPECT_EQ(readError(headText() + c.text), c.message) << c.text;
 }
 
-TEST_F(FemQorSettings, IterationLimitBeyondTheHistoryIsRefused) {
-    // The history holds 1000 states, state 0 among them: 999 iterations at most.
-    EXPECT_EQ(readError(headText() + "ITERACIONES_OPTIMIZACIÓN 1000"),
-              "Error en datos: Iteraciones en optimización con número excesivo de estados guardados [1000]");
-    EXPECT_EQ(readError(headText() + "ITERACIONES_OPTIMIZACIÓN 2147483647"),
-              "Error en datos: Iteraciones en optimización con número excesivo de estados guardados [2147483647]");
-    FemQor model;
-    errorOf([&] { readText(model, headText() + "ITERACIONES_OPTIMIZACIÓN 7\r\nITERACIONES_OPTIMIZACIÓN 5000"); });
-    EXPECT_EQ(model.iterationLimit_, 7);
+TEST_F(FemQorSettings, IterationLimitBeyondTheHistoryIsClamped) {
+    // The history holds 1000 states, state 0 among them: a larger limit reads as 999, the most a run reaches.
+    const struct {
+        const char* value;
+        int limit;
+    } cases[] = {{"1", 1}, {"998", 998}, {"999", 999}, {"1000", 999}, {"5000", 999}, {"2147483647", 999}};
+    for (const auto& c : cases) {
+        FemQor model;
+        ASSERT_FALSE(readText(model, headText() + "ITERACIONES_OPTIMIZACIÓN " + c.value)) << c.value;
+        EXPECT_EQ(model.iterationLimit_, c.limit) << c.value;
+    }
 }
 
 TEST_F(FemQorSettings, ValuesStayWhenALaterTestFails) {
