@@ -315,11 +315,13 @@ void FemQor::applyLoads(ProgressCallback progress) {
             for (int r = 0; r < table->rows(); ++r) (*table)[r] = 0.0;
     }
     const int simple = numStates_ - combinations_.rows();
-    for (int s = 0; s < simple; ++s)
+    for (int s = 0; s < simple; ++s) {
         for (int i = 0; i < points_.size(); ++i) {
             Point* p = points_[i];
             if (p->node_ && p->node_->active_) p->applyLoad(s);
         }
+        for (int i = 0; i < lines_.size(); ++i) lines_[i]->applyLoad(s);
+    }
     // Total loads: row s = the base state's loads plus state s's.
     for (int i = 0; i < nodes_.size(); ++i) {
         Node* n = nodes_[i];

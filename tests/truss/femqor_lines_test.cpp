@@ -320,3 +320,47 @@ TEST_F(FemQorLines, WithoutPairBarsOnlyTheLinesMesh) {
     EXPECT_EQ(model.nodes_.size(), 3);
     EXPECT_EQ(model.elements_.size(), 2);
 }
+
+// The loads of a line reach the truss joints as the library's own load step gives them: distributed and
+// punctual, next to the points' loads of the same state.
+TEST_F(FemQorLines, LineLoadsReachTheJointsAsTheLibraryGivesThem) {
+    auto distributed = [](kelo::Line& line) {
+        kelo::Matrix<double> slot(4, 1, 0.0);
+        slot[1][0] = -5.0;   // y component, over the whole line (start and end distances 0)
+        line.distributedGlobal_.resize(2, 50);
+        line.distributedGlobal_[1][0] = slot;
+    };
+    auto punctual = [](kelo::Line& line) {
+        kelo::Vector<double> slot(3, 0.0);
+        slot[1] = -5.0;
+        slot[2] = 1.0;   // at the middle of the line
+        line.loadsGlobal_.resize(2, 50);
+        line.loadsGlobal_[1][0] = slot;
+    };
+    const struct {
+        const char* name;
+        std::function<void(kelo::Line&)> load;
+    } cases[] = {{"distributed", distributed}, {"punctual", punctual}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FemQor model;
+        build(model, {"1 0 0", "2 2 0", "3 1 1"}, true, {"1 1 0 0", "2 1 LIBRE 0"}, {"3 1 0 -1"});
+        auto* line = addLine<kelo::LinePolynomialQor>(model, {1, 2}, 2, 2);
+        line->ownMesh_ = true;
+        line->linkSpan_ = 1;
+        model.mesh(nullptr);
+        c.load(*line);
+        ASSERT_EQ(line->nodes_.size(), 3);
+
+        model.applyLoads(nullptr);
+        std::vector<double> truss;
+        for (int i = 0; i < model.nodes_.size(); ++i)
+            for (int k = 0; k < 2; ++k) truss.push_back(model.nodes_[i]->loads_[1][k]);
+        EXPECT_NEAR(line->nodes_[1]->loads_[1][1], -5.0, 1e-12);
+        EXPECT_EQ(model.points_[2]->node_->loads_[1][1], -1.0);
+
+        model.kelo::Fem::applyLoads(nullptr);
+        for (int i = 0; i < model.nodes_.size(); ++i)
+            for (int k = 0; k < 2; ++k) EXPECT_EQ(truss[2 * i + k], model.nodes_[i]->loads_[1][k]) << i << " " << k;
+    }
+}
