@@ -10,6 +10,7 @@
 #include "kelo/model/Material.h"
 #include "kelo/model/Point.h"
 #include "kelo/model/Property.h"
+#include "kelo/view/ViewGeometry.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/MaterialQor.h"
@@ -271,7 +272,26 @@ void OpenGLFemQor::renderCarga(NodeQor* joint, int state) {
 bool OpenGLFemQor::direccionNodo(NodeQor* joint, double angle) {
     FemQor* m = truss();
     if (m->numDimensions() == 3) return false;
-    // A truss model has no lines, so the joint's place in the box of the active joints' points decides.
+    // A line that starts or ends at the joint decides by its normal there: the load is drawn outside when it
+    // points nearer the side away from the line's normal than towards it.
+    double nearest = 2 * pi, opposite = 2 * pi;
+    for (int i = 0; i < m->lines_.size(); ++i) {
+        Line* line = m->lines_[i];
+        const int n = line->points_.size();
+        if (n < 1) continue;
+        double t;
+        if (line->points_[0]->node_ == joint)
+            t = line->normalR(-1);
+        else if (line->points_[n - 1]->node_ == joint)
+            t = line->normalR(1) - pi;
+        else
+            continue;
+        t += line->normalLeft_ ? -pi / 2 : pi / 2;
+        nearest = std::min(nearest, std::fabs(drawing::wrapAngle(angle - t)));
+        opposite = std::min(opposite, std::fabs(drawing::wrapAngle(angle - t - pi)));
+    }
+    if (std::fabs(nearest - opposite) >= 0.001) return nearest > opposite;
+    // Otherwise the joint's place in the box of the active joints' points decides.
     double lo[2] = {big, big}, hi[2] = {-big, -big};
     for (int i = 0; i < m->points_.size(); ++i) {
         const Point* pt = m->points_[i];
@@ -497,15 +517,42 @@ bool OpenGLFemQor::calculateLimits() {
     marginY_ = 0.2;
     resize(0, 0);
     forcePointMax_ = momentPointMax_ = loadLineMax_ = loadDistributedMax_ = 0;
-    // A truss model has no lines: only the point loads count.
     const int states = m->numStates_ - m->combinations_.rows();
-    for (int s = 0; s < states; ++s)
+    const bool withElements = m->elements_.size() > 0;
+    for (int s = 0; s < states; ++s) {
         for (int i = 0; i < m->points_.size(); ++i) {
             const Point* p = m->points_[i];
             if (p->globalLoads_.rows() <= s) continue;
             const Vector<double>& row = p->globalLoads_[s];
             for (int k = 0; k < dims && k < row.size(); ++k) forcePointMax_ = std::max(forcePointMax_, std::fabs(row[k]));
         }
+        // The lines' loads: a punctual slot holds its components and then its distance along the line; a
+        // distributed slot one row per component and then its start and end distances.
+        for (int j = 0; j < m->lines_.size(); ++j) {
+            const Line* line = m->lines_[j];
+            for (const Matrix<Vector<double>>* table : {&line->loadsGlobal_, &line->loadsLocal_}) {
+                if (s >= table->rows()) continue;
+                for (int k = 0; k < 50 && k < (*table)[s].size(); ++k) {
+                    const Vector<double>& slot = (*table)[s][k];
+                    for (int c = 0; c < 2 && c + 1 < slot.size(); ++c)
+                        loadLineMax_ = std::max(loadLineMax_, std::fabs(slot[c]));
+                }
+            }
+            for (const Matrix<Matrix<double>>* table : {&line->distributedGlobal_, &line->distributedLocal_}) {
+                if (s >= table->rows()) continue;
+                for (int k = 0; k < 50 && k < (*table)[s].size(); ++k) {
+                    const Matrix<double>& slot = (*table)[s][k];
+                    // With elements the first row is the distributed maximum's and the second the line's;
+                    // without them the first row is the line's.
+                    const int rows = std::min(withElements ? 2 : 1, slot.rows() - 2);
+                    for (int r = 0; r < rows; ++r) {
+                        double& largest = withElements && r == 0 ? loadDistributedMax_ : loadLineMax_;
+                        for (int c = 0; c < slot[r].size(); ++c) largest = std::max(largest, std::fabs(slot[r][c]));
+                    }
+                }
+            }
+        }
+    }
     return false;
 }
 

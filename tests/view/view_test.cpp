@@ -9,10 +9,12 @@
 #include "kelo/language/LanguageQor.h"
 #include "kelo/language/Language.h"
 #include "kelo/model/Node.h"
+#include "kelo/model/Point.h"
 #include "kelo/view/GLWidget.h"
 #include "kelo/view/OpenGLFemQor.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
+#include "truss/LineQor.h"
 #include "truss/MaterialQor.h"
 #include "truss/NodeQor.h"
 
@@ -200,6 +202,99 @@ TEST_F(TrussViewTest, LoadArrowOutsideWhenItPointsAwayFromTheStructure) {
     ASSERT_EQ(right->coordinates_[0], 1.5);
     EXPECT_TRUE(view_.direccionNodo(right, 0.0));
     EXPECT_FALSE(view_.direccionNodo(right, 3.141592653589793));
+}
+
+// A line that starts or ends at a joint decides on which side of it the joint's load arrow stands: a load
+// pointing along the line, into the structure, is drawn coming in with its tip at the joint, and a load pointing
+// away from the line is drawn going out from the joint. The apex's load points down; without a line the apex's
+// place at the top of the box draws it above the apex, coming in.
+TEST_F(TrussViewTest, LineAtTheJointDecidesTheLoadArrowSide) {
+    auto* apex = static_cast<kelo::NodeQor*>(model_.points_[2]->node_);
+    ASSERT_NE(apex, nullptr);
+    const double down = -3.141592653589793 / 2;
+    // Grey pixels of the arrow in the pixel column through the apex, above or below its sphere.
+    auto arrowPixels = [&](const QImage& image, bool above) {
+        const double length = view_.arrowFactor_ * 0.11 * 0.4 * view_.zoom_ * view_.referenceLength();
+        const double reach = apex->drawRadius_ + 0.9 * length;
+        const QPoint centre = pixel(0.75, 1);
+        const QPoint tip = pixel(0.75, above ? 1 + reach : 1 - reach);
+        const int step = tip.y() > centre.y() ? 1 : -1;
+        int count = 0;
+        for (int y = centre.y() + step * (std::abs(tip.y() - centre.y()) / 3 + 1); y != tip.y(); y += step) {
+            const QColor c = image.pixelColor(centre.x(), y);
+            if (c.red() < 240 && c.red() > 40 && std::abs(c.red() - c.green()) < 8 && std::abs(c.red() - c.blue()) < 8)
+                ++count;
+        }
+        return count;
+    };
+    const QImage plain = frame();
+    EXPECT_FALSE(view_.direccionNodo(apex, down));
+    EXPECT_GT(arrowPixels(plain, true), 0);
+    EXPECT_EQ(arrowPixels(plain, false), 0);
+
+    // A point off the model, at the other end of the line: above the apex or below it.
+    kelo::Point other;
+    other.coordinates_ = model_.points_[2]->coordinates_;
+    const struct {
+        const char* name;
+        double y;            // of the other end
+        bool apexFirst;      // the line starts at the apex, else it ends there
+        bool side;           // the line's side flag
+        bool outside;
+    } cases[] = {{"up from the apex", 1.8, true, false, true},   {"up from the apex, other side", 1.8, true, true, true},
+                 {"down to the apex", 0.2, false, false, false}, {"up to the apex", 1.8, false, true, true},
+                 {"down from the apex", 0.2, true, false, false}};
+    auto* line = new kelo::LinePolynomialQor;
+    model_.lines_.push_back(line);
+    line->id_ = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        other.coordinates_[1] = c.y;
+        line->points_.resize(0);
+        line->points_.push_back(c.apexFirst ? model_.points_[2] : &other);
+        line->points_.push_back(c.apexFirst ? &other : model_.points_[2]);
+        line->normalLeft_ = c.side;
+        line->determineParameters();
+        const QImage image = frame();
+        EXPECT_EQ(view_.direccionNodo(apex, down), c.outside);
+        EXPECT_EQ(arrowPixels(image, false) > 0, c.outside);
+        EXPECT_EQ(arrowPixels(image, true) > 0, !c.outside);
+    }
+    model_.lines_.resize(0);
+    delete line;
+}
+
+// Line loads raise the view's line-load maxima: a punctual load its components, a distributed one its first
+// row as the distributed maximum and its second as the line maximum, the model having bars.
+TEST_F(TrussViewTest, LineLoadsRaiseTheLineLoadMaxima) {
+    auto* line = new kelo::LinePolynomialQor;
+    model_.lines_.push_back(line);
+    line->id_ = 1;
+    line->points_.push_back(model_.points_[0]);
+    line->points_.push_back(model_.points_[1]);
+    line->determineParameters();
+    kelo::Vector<double> punctual(3, 0.0);
+    punctual[0] = 0.5;
+    punctual[1] = -2.0;
+    punctual[2] = 0.75;   // the distance along the line, no load
+    line->loadsGlobal_.resize(2, 50);
+    line->loadsGlobal_[1][0] = punctual;
+    frame();
+    EXPECT_EQ(view_.loadLineMax_, 2.0);
+    EXPECT_EQ(view_.loadDistributedMax_, 0.0);
+
+    kelo::Matrix<double> distributed(4, 2, 0.0);
+    distributed[0][0] = -1.5;
+    distributed[1][1] = 3.0;
+    distributed[2][0] = 9.0;   // start and end distances, no load
+    distributed[3][0] = 9.0;
+    line->distributedLocal_.resize(2, 50);
+    line->distributedLocal_[1][3] = distributed;
+    frame();
+    EXPECT_EQ(view_.loadLineMax_, 3.0);
+    EXPECT_EQ(view_.loadDistributedMax_, 1.5);
+    // The point loads keep their own maximum.
+    EXPECT_NEAR(view_.forcePointMax_, 0.03312101910828025, 1e-15);
 }
 
 // The library view's picking scene names each active element after the nodes: node count + its index.
