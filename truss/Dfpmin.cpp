@@ -2,9 +2,15 @@
 
 #include "truss/Lbfgsb.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace kelo {
 
@@ -29,6 +35,55 @@ void setText(char (&text)[TEXT_LENGTH], const char* value) {
     std::memset(text, ' ', TEXT_LENGTH);
     std::memcpy(text, value, std::strlen(value));
 }
+
+// L-BFGS-B writes a few diagnostics to standard output whatever iprint asks for ("ascent direction in
+// projection gd = ...", when a projected step is no descent): through the Fortran runtime's unit 6, which keeps
+// them in its own buffer when the output is not a terminal and writes them out at some later time. While the
+// routine runs, descriptor 1 points to the null device, and the runtime's buffer is emptied there before the
+// descriptor points back; what the program itself had pending is written out first. The descriptor belongs to
+// the whole process: under a mutex, minimisations of several threads share one diversion, the first one in
+// making it and the last one out undoing it.
+class QuietStandardOutput {
+public:
+    QuietStandardOutput() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (users_++ > 0) return;
+        std::fflush(stdout);
+        flushFortranOutput();
+        saved_ = ::dup(STDOUT_FILENO);
+        const int null = saved_ < 0 ? -1 : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) {
+            // Nothing diverted: the output stays where it was.
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+        }
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardOutput() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--users_ > 0 || saved_ < 0) return;
+        flushFortranOutput();
+        ::dup2(saved_, STDOUT_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QuietStandardOutput(const QuietStandardOutput&) = delete;
+    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+
+private:
+    // The runtime's FLUSH of unit 6; the runtime is loaded with the library, and without it there is nothing
+    // to flush.
+    static void flushFortranOutput() {
+        using Flush = void (*)(int*);
+        static const Flush flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "_gfortran_flush_i4"));
+        int unit = 6;
+        if (flush) flush(&unit);
+    }
+
+    static inline std::mutex mutex_;
+    static inline int users_ = 0;
+    static inline int saved_ = -1;
+};
 
 }  // namespace
 
@@ -223,8 +278,11 @@ bool Dfpmin::dfpminb(int n, double* x, const double* lower, const double* upper,
     const double factr = FACTR;
     const double pgtol = gtol;
     for (;;) {
-        setulb_(&n, &m, x, xlower.data(), xupper.data(), nbd.data(), &f, g.data(), &factr, &pgtol, wa.data(),
-                iwa.data(), task, &iprint, csave, lsave, isave, dsave, TEXT_LENGTH, TEXT_LENGTH);
+        {
+            QuietStandardOutput quiet;
+            setulb_(&n, &m, x, xlower.data(), xupper.data(), nbd.data(), &f, g.data(), &factr, &pgtol, wa.data(),
+                    iwa.data(), task, &iprint, csave, lsave, isave, dsave, TEXT_LENGTH, TEXT_LENGTH);
+        }
         if (std::strncmp(task, "FG", 2) == 0) {
             objective(&n, x, &f);
             gradient(&n, x, g.data());

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -258,3 +263,63 @@ TEST(DfpminLineSearch, NegligibleStepGivesBackTheOldPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the process writes on descriptor 1 while `work` runs, the Fortran runtime's buffer included.
+std::string standardOutputOf(const std::function<void()>& work) {
+    using Flush = void (*)(int*);
+    const Flush flush = reinterpret_cast<Flush>(::dlsym(RTLD_DEFAULT, "_gfortran_flush_i4"));
+    int unit = 6;
+    std::fflush(stdout);
+    if (flush) flush(&unit);
+    std::FILE* capture = std::tmpfile();
+    if (capture == nullptr) throw std::runtime_error("no temporary file");
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(::fileno(capture), STDOUT_FILENO);
+    work();
+    std::fflush(stdout);
+    if (flush) flush(&unit);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string text;
+    std::rewind(capture);
+    for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+    std::fclose(capture);
+    return text;
+}
+
+}  // namespace
+
+// The bounded method meets a projected step that is no descent: the library's note of it never reaches the
+// program's standard output. The function's values and slopes are a script the method cannot make sense of,
+// which leads it there; the first phase leaves the box at once.
+TEST(Dfpmin, BoundedMethodKeepsStandardOutputClean) {
+    const double script[][3] = {{2, -1, 1}, {4, 1, 0}, {4, -1, -1}, {9, 0, 1},
+                                {4, -1, 1}, {1, 1, -1}, {6, 0, 1},  {1, 1, 0}};
+    int evaluation = 0;
+    Dfpmin::Callback objective = [&](int* n, double* x, double* f) {
+        if (!n) {
+            *f = -100.0 * (x[0] + x[1]);
+            return;
+        }
+        *f = evaluation < 8 ? script[evaluation][0] : 0.0;
+    };
+    Dfpmin::Callback gradient = [&](int* n, double*, double* g) {
+        if (!n) {
+            g[0] = g[1] = -100.0;
+            return;
+        }
+        g[0] = evaluation < 8 ? script[evaluation][1] : 0.0;
+        g[1] = evaluation < 8 ? script[evaluation][2] : 0.0;
+        ++evaluation;
+    };
+    std::vector<double> x = {0.5, 0.5};
+    const std::vector<double> lower = {0.0, 0.0}, upper = {1.0, 1.0};
+    double f = 0.0;
+    const std::string output = standardOutputOf(
+        [&] { Dfpmin::dfpminb(2, x.data(), lower.data(), upper.data(), 1e-12, f, objective, gradient); });
+    ASSERT_TRUE(Dfpmin::border);
+    EXPECT_GE(evaluation, 8);
+    EXPECT_EQ(output, "");
+}
