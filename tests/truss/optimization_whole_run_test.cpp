@@ -139,3 +139,22 @@ TEST_P(WholeRun, EveryStoredStateStandsAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WholeRun, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.layout.name; });
+
+// The first geometry pass of a run, on a grid large enough that the programme's truss has bars whose forces are
+// round-off: those bars count as carrying no force, as in every later pass, so the pass lowers the mass of the
+// programme's truss rather than being turned back after its retries.
+TEST(WholeRunStart, FirstGeometryPassLowersTheProgrammesMass) {
+    const Layout grid = {"Cantilever10x10", 10, 10, 2, 1, leftEdge(10), {{9, 0, 0, -1}}, 10};
+    Truss run(optimization_run::layoutText(grid));
+    Scripted* o = run.script();
+    double programme = 0.0;
+    o->afterProgramme = [&programme](Scripted& s) {
+        if (programme == 0.0) programme = s.objective_;
+    };
+    run.model.singleStep_ = true;
+    o->optimize();
+    ASSERT_EQ(run.model.iterationsStored_, 2);
+    ASSERT_GT(programme, 0.0);
+    EXPECT_LT(run.model.historyValues_[1][1], 0.997 * programme);
+    EXPECT_EQ(o->fallbackCount_, 0);
+}
