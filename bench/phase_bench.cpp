@@ -221,10 +221,12 @@ void grid(int n, bool meshOnly) {
     start = Clock::now();
     o.optimizeTopology();
     phase("linear programme", seconds(start), model, o);
-    o.iteration_ = 1;
-    o.saveResultsMatrices();
 
+    // The first geometry pass as a run makes it: at iteration 0, on the programme's truss after its check, with
+    // the limits of that truss; the state of iteration 1 is stored after it.
     if (model.GradoHiperestaticidad(1) == 0 && !kelo::Optimization::isInfeasible(o.objective_)) {
+        o.checkTopology();
+        model.CalcularLimitesMaximos();
         start = Clock::now();
         o.gradientEvaluations_ = 0;
         o.fallbackCount_ = 0;
@@ -235,9 +237,11 @@ void grid(int n, bool meshOnly) {
                     o.gradientEvaluations_, o.analyses - before, o.fallbackCount_);
         std::printf("  %-20s objective %.3f s  gradient %.3f s (with its finite-difference checks)\n", "",
                     o.objective, o.gradient);
-        o.iteration_ = 2;
+        o.iteration_ = 1;
         o.saveResultsMatrices();
     } else {
+        o.iteration_ = 1;
+        o.saveResultsMatrices();
         std::printf("  %-20s skipped: the topology is not statically determinate\n", "geometry pass");
     }
     results(model);

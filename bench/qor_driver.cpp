@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
         if (const kelo::Simplex* lp = optimization.simplex_)
             std::printf("%-22s columns %d   rows %d   entries %d\n", "", lp->columns_, lp->rows_, lp->nonZeros_);
 
-        start = Clock::now();
-        optimization.iteration_ = 1;
-        optimization.saveResultsMatrices();
-        double store = storeGround + seconds(start);
-
+        // The geometry pass as the run's first call makes it: at iteration 0, on the programme's truss after its
+        // check, with the limits of that truss.
+        double store = storeGround;
         start = Clock::now();
         if (model.GradoHiperestaticidad(1) == 0 && !kelo::Optimization::isInfeasible(optimization.objective_)) {
+            optimization.checkTopology();
+            model.CalcularLimitesMaximos();
             optimization.gradientEvaluations_ = 0;
             optimization.fallbackCount_ = 0;
             try {
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
         }
 
         start = Clock::now();
-        optimization.iteration_ = 2;
+        optimization.iteration_ = 1;
         optimization.saveResultsMatrices();
         store += seconds(start);
         std::printf("%-22s %9.3f s   states %d\n", "stored states", store, model.iterationsStored_);

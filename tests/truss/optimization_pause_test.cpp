@@ -89,32 +89,47 @@ Outcome run(const std::string& text, int pauseAt, const char* file, bool browse 
 
 }  // namespace
 
+// Wherever the first call is paused before it stores a state of its own, the truss is the ground structure of
+// the data again: the apex where the data puts it, and both bars at the section's area.
 TEST(OptimizationPause, PauseInTheFirstCallRestoresTheGroundStructure) {
     FrozenClock frozen;
     HooksScope scope;
-    Truss truss(apexText(2));
-    kelo::FemQor& m = truss.model;
-    Optimization& o = *truss.optimization;
-    // The pause comes while the geometry pass of the first call tries its points.
-    int calls = 0;
-    Optimization::hooks_.operatingSystem = [&](Optimization& opt) {
-        if (++calls == 3) opt.model_->stop_ = true;
-        opt.hookClock_.set(1.0);
-    };
-    o.hookClock_.set(1.0);
-    o.optimize();
-    ASSERT_GE(calls, 3);
-    EXPECT_FALSE(m.started_);
-    EXPECT_TRUE(m.stopped_);
-    EXPECT_FALSE(m.stop_);
-    EXPECT_EQ(m.iterationsStored_, 0);
-    // The truss is the ground structure of the data again: the apex where the data puts it, every bar there.
-    kelo::Node* apex = m.points_[2]->node_;
-    ASSERT_NE(apex, nullptr);
-    EXPECT_EQ(apex->coordinates_[0], 1.0);
-    EXPECT_EQ(apex->coordinates_[1], 0.5);
-    EXPECT_EQ(m.nodes_.size(), 3);
-    EXPECT_EQ(truss.activeBars(), 2);
+    int initialPauses = 0;
+    for (int at = 1; at < 200; ++at) {
+        SCOPED_TRACE("pause at hook call " + std::to_string(at));
+        Truss truss(apexText(2));
+        kelo::FemQor& m = truss.model;
+        Optimization& o = *truss.optimization;
+        int calls = 0;
+        auto hostHook = [&](Optimization& opt) {
+            if (++calls == at) opt.model_->stop_ = true;
+        };
+        Optimization::hooks_.operatingSystem = [&](Optimization& opt) {
+            hostHook(opt);
+            opt.hookClock_.set(1.0);
+        };
+        Optimization::hooks_.drawOptimization = hostHook;
+        o.hookClock_.set(1.0);
+        try {
+            o.optimize();
+        } catch (const kelo::Error& e) {
+            EXPECT_EQ(e.kind_, 2) << e.message_;   // the run went on to its search and found nothing better
+        }
+        if (calls < at) break;   // the call ended before this hook call
+        if (m.started_) continue;   // paused after the first call stored its first iteration
+        ++initialPauses;
+        EXPECT_TRUE(m.stopped_);
+        EXPECT_FALSE(m.stop_);
+        EXPECT_EQ(m.iterationsStored_, 0);
+        kelo::Node* apex = m.points_[2]->node_;
+        ASSERT_NE(apex, nullptr);
+        EXPECT_EQ(apex->coordinates_[0], 1.0);
+        EXPECT_EQ(apex->coordinates_[1], 0.5);
+        EXPECT_EQ(m.nodes_.size(), 3);
+        ASSERT_EQ(truss.activeBars(), 2);
+        for (int i = 0; i < m.elements_.size(); ++i) EXPECT_EQ(m.elements_[i]->values_[0], 0.0001) << i;
+    }
+    EXPECT_GT(initialPauses, 5);
 }
 
 TEST(OptimizationPause, FailureWithOnlyTheGroundStructureStoredRestoresIt) {
