@@ -187,11 +187,15 @@ void Optimization::resumeState(int s) {
             }
             model.forceMax_ = kept.forceMax;
             model.mass_ = kept.modelMass;
-            model.distance_ = kept.distance;
-            model.crossingsPreferred_ = kept.crossingsPreferred;
-            model.oppositeTopology_ = kept.oppositeTopology;
-            distanceOverride_ = kept.distanceOverride;
             model.results_ = true;
+            // A pause being honoured also takes back what the interrupted iteration's searches switched; after
+            // a run that ended finding nothing better, they stay as that end left them.
+            if (model.stop_) {
+                model.distance_ = kept.distance;
+                model.crossingsPreferred_ = kept.crossingsPreferred;
+                model.oppositeTopology_ = kept.oppositeTopology;
+                distanceOverride_ = kept.distanceOverride;
+            }
             if (iteration_ > 0) model.addNodesSymmetry(1);
             showOptimization();
             runClock_.pause(true);

@@ -87,6 +87,13 @@ TEST(OptimizationRun, NoBetterTopologyWarns) {
     EXPECT_EQ(m.iterationsStored_, 2);
     EXPECT_EQ(o.iteration_, 1);
     EXPECT_EQ(m.historyValues_[1][1], mass);
+
+    // Looking at the states again, as Optimize replays them, keeps what the searches left.
+    o.goFirst();
+    o.goCurrent();
+    EXPECT_EQ(m.iterationShown_, 1);
+    EXPECT_FALSE(m.crossingsPreferred_);
+    EXPECT_TRUE(o.distanceOverride_);
 }
 
 TEST(OptimizationRun, PauseDuringTheSearchEndsQuietly) {
