@@ -216,6 +216,33 @@ TEST_F(LanguageTest, EveryVisibleTextIsEnglishAtStartAndTheSpanishLiteralAfterAS
     for (const Shown& s : table) EXPECT_EQ(latin1(s.text(window_)), translated(s.spanish)) << s.spanish;
 }
 
+// What the translation reports as left untranslated; a report of words that need none (a letter standing for an
+// axis) quotes nothing.
+std::vector<std::string>& untranslated() {
+    static std::vector<std::string> words;
+    return words;
+}
+
+void keepUntranslated(const char* report) {
+    const std::string text = report;
+    const std::size_t open = text.find('\'');
+    const std::size_t close = text.rfind('\'');
+    if (open != std::string::npos && close > open + 1) untranslated().push_back(text.substr(open + 1, close - open - 1));
+}
+
+// Every caption, hint and list item reads in English with nothing left in Spanish: the length/height hint too.
+TEST_F(LanguageTest, EveryCaptionReadsWhollyInEnglish) {
+    const auto hook = kelo::Language::errorHook_;
+    kelo::Language::errorHook_ = &keepUntranslated;
+    for (const Shown& s : windowTexts()) {
+        untranslated().clear();
+        const std::string english = translated(s.spanish);
+        EXPECT_TRUE(untranslated().empty()) << s.spanish << " reads " << english;
+    }
+    kelo::Language::errorHook_ = hook;
+    EXPECT_EQ(latin1(window_.LabelLength->toolTip()), "Length/height");
+}
+
 TEST_F(LanguageTest, TheTwoLanguageControlsAlwaysAgree) {
     const struct {
         std::function<void(TFormMain&)> pick;
