@@ -2,8 +2,8 @@
 // the sources themselves, so that a message added anywhere is checked the day it is written: the texts handed
 // to the library's error, to the window's status panels and error box, and every text that starts as an error
 // or a warning does. Each is put together as the program shows it (a number where a value is inserted) and
-// translated with the window's vocabulary; a complaint of the translation, or a Spanish word left in the
-// result, names the message, its source line and what English made of it.
+// translated with the vocabulary of the program that shows it; a complaint of the translation, or a Spanish
+// word left in the result, names the message, its source line and what English made of it.
 
 #include <gtest/gtest.h>
 
