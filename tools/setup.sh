@@ -9,6 +9,7 @@ packages=(
   libglpk-dev liblbfgsb-dev libeigen3-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n
   clang libclang-rt-14-dev
 )
 missing=()

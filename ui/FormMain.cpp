@@ -41,6 +41,7 @@
 #include "kelo/view/OpenGLFemQor.h"
 #include "truss/FemQor.h"
 #include "truss/Optimization.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FormAbout.h"
 #include "ui/Texts.h"
 #include "ui/UpDown.h"
@@ -284,15 +285,15 @@ void TFormMain::buildControls() {
     buildParameters();
 
     // Status bar: information and trace from the left, the clock at the right edge, in one row of their own so
-    // that the three always fit the window. A long text is cut at its panel's edge, never drawn over its
-    // neighbour; the clock is as wide as its text needs.
+    // that the three always fit the window. A long text ends in an ellipsis at its panel's edge, never drawn over
+    // its neighbour; the clock is as wide as its text needs.
     statusBar()->setSizeGripEnabled(false);
     auto* panels = new QWidget(this);
     auto* row = new QHBoxLayout(panels);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     for (int i = 0; i < 3; ++i) {
-        StatusPanel[i] = new QLabel(panels);
+        StatusPanel[i] = new ElidedLabel(panels);
         StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusPanel[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         StatusPanel[i]->setFixedHeight(StatusPanel[i]->fontMetrics().height() + 2 * StatusPanel[i]->frameWidth() + 2);

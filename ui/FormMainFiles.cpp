@@ -308,6 +308,11 @@ void TFormMain::MenuSaveScreenClick() {
 }
 
 void TFormMain::SaveGraphs(const std::string& name) {
+    // The picture is written in the format its name's suffix names, PNG or BMP; a name without either suffix
+    // gets ".bmp", so that no file holds a format other than the one its name says (nor a data file a picture).
+    const QString suffix = QFileInfo(decoded(name)).suffix().toLower();
+    const char* format = suffix == QStringLiteral("png") ? "PNG" : "BMP";
+    const std::string path = suffix == QStringLiteral("png") || suffix == QStringLiteral("bmp") ? name : name + ".bmp";
     try {
         InvalidateOpenGL();
         // What the view draws, at the panel's size in device pixels.
@@ -315,11 +320,11 @@ void TFormMain::SaveGraphs(const std::string& name) {
                                                                            : PanelGraph->grab().toImage();
         QBuffer bytes;
         bytes.open(QIODevice::WriteOnly);
-        if (picture.isNull() || !picture.convertToFormat(QImage::Format_RGB888).save(&bytes, "BMP"))
+        if (picture.isNull() || !picture.convertToFormat(QImage::Format_RGB888).save(&bytes, format))
             throw kelo::Error(3);
-        kelo::FileWrite::write(name, std::string_view(bytes.data().constData(), bytes.data().size()));
+        kelo::FileWrite::write(path, std::string_view(bytes.data().constData(), bytes.data().size()));
     } catch (...) {
-        MessageError("Error al guardar el archivo '" + fileNameText(name) + "'", 3);
+        MessageError("Error al guardar el archivo '" + fileNameText(path) + "'", 3);
     }
 }
 

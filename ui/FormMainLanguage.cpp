@@ -4,12 +4,17 @@
 #include "ui/FormMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QTranslator>
 
 #include "kelo/language/Language.h"
 #include "truss/Optimization.h"
@@ -28,15 +33,41 @@ const char* const symmetryItems[9] = {"Sin simetría",       "Simetría X",     
 const char* const dialogTexts[5][2] = {
     {"Abrir", "Archivos de datos (*.qor)|*.qor"},
     {"Guardar como", "Archivos de datos (*.qor)|*.qor"},
-    {"Guardar pantalla", "Archivos de gráficos (*.bmp)|*.bmp"},
+    {"Guardar pantalla", "Archivos de gráficos (*.bmp)|*.bmp|Archivos de gráficos (*.png)|*.png"},
     {"Guardar resultados", "Archivos de resultados (*.rst)|*.rst"},
     {"Recuperar resultados", "Archivos de resultados (*.rst)|*.rst"},
 };
+
+// The texts Qt draws itself (the buttons of a question box, the file dialogs and their overwrite prompt) speak
+// the window's language: in Spanish from Qt's own Spanish translation, in English as Qt writes them. Without
+// the translation on the machine they stay English.
+void useQtLanguage(int language) {
+    static QPointer<QTranslator> spanish;  // goes with the application
+    static bool installed = false;
+    if (spanish == nullptr) installed = false;
+    if (language == 0 && !installed) {
+        if (spanish == nullptr) {
+            auto* translator = new QTranslator(QCoreApplication::instance());
+            if (!translator->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                delete translator;
+                return;
+            }
+            spanish = translator;
+        }
+        QCoreApplication::installTranslator(spanish);
+        installed = true;
+    } else if (language != 0 && installed) {
+        QCoreApplication::removeTranslator(spanish);
+        installed = false;
+    }
+}
 
 }  // namespace
 
 void TFormMain::ChangeLanguage(int language) {
     kelo::Language::language_ = language;
+    useQtLanguage(language);
 
     const struct {
         QAction* item;

@@ -186,7 +186,7 @@ void protectQuoted(std::string& work)
 const char* const protectedWords[] = {
     "compliance", "Poisson", "simplex", "Ebytes", "Eflops", "Gbytes", "Gflops", "kbytes", "kflops", "Mbytes",
     "Mflops", "OpenGL", "Pbytes", "Pflops", "Tbytes", "Tflops", "Ybytes", "Yflops", "Zbytes", "Zflops", "ANSYS",
-    "Young", "bits", "IMSL", "kelo", "KELO", "bmp", "IPE", "IPN", "mac", "rst", "qor", "QOR", "txt", "UPN", "aX",
+    "Young", "bits", "IMSL", "kelo", "KELO", "bmp", "IPE", "IPN", "mac", "png", "rst", "qor", "QOR", "txt", "UPN", "aX",
     "aY", "bX", "bY", "bZ", "Cd", "DR", "Dx", "DX", "Dy", "DY", "Dz", "DZ", "Fx", "FX", "Fy", "FY", "GZ", "HE",
     "it", "mm", "ms", "MZ", "ns", "nu", "pi", "pR", "px", "pX", "py", "pY", "pz", "pZ", "Re", "Ri", "µs", "A",
     "b", "B", "C", "d", "e", "E", "F", "G", "h", "H", "I", "k", "L", "M", "p", "q", "R", "r", "s", "T", "x", "X",

@@ -1,6 +1,6 @@
 // The language switch: every text the window shows, walked widget by widget, in English from the start and
 // as the Spanish literal after a switch; the two language controls; the status texts and a paused run's
-// iteration line; the About box and the listing form.
+// iteration line; Qt's own texts in the question boxes; the About box and the listing form.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelo/language/Language.h"
@@ -84,7 +87,8 @@ std::vector<Shown> windowTexts() {
     for (const auto& m : menus) texts.push_back({[m](const TFormMain& w) { return (w.*m.menu)->title(); }, m.spanish});
     const char* const dialogs[5][2] = {{"Abrir", "Archivos de datos (*.qor)|*.qor"},
                                        {"Guardar como", "Archivos de datos (*.qor)|*.qor"},
-                                       {"Guardar pantalla", "Archivos de gráficos (*.bmp)|*.bmp"},
+                                       {"Guardar pantalla",
+                                        "Archivos de gráficos (*.bmp)|*.bmp|Archivos de gráficos (*.png)|*.png"},
                                        {"Guardar resultados", "Archivos de resultados (*.rst)|*.rst"},
                                        {"Recuperar resultados", "Archivos de resultados (*.rst)|*.rst"}};
     for (int d = 0; d < 5; ++d) {
@@ -212,6 +216,33 @@ TEST_F(LanguageTest, EveryVisibleTextIsEnglishAtStartAndTheSpanishLiteralAfterAS
     for (const Shown& s : table) EXPECT_EQ(latin1(s.text(window_)), translated(s.spanish)) << s.spanish;
 }
 
+// What the translation reports as left untranslated; a report of words that need none (a letter standing for an
+// axis) quotes nothing.
+std::vector<std::string>& untranslated() {
+    static std::vector<std::string> words;
+    return words;
+}
+
+void keepUntranslated(const char* report) {
+    const std::string text = report;
+    const std::size_t open = text.find('\'');
+    const std::size_t close = text.rfind('\'');
+    if (open != std::string::npos && close > open + 1) untranslated().push_back(text.substr(open + 1, close - open - 1));
+}
+
+// Every caption, hint and list item reads in English with nothing left in Spanish: the length/height hint too.
+TEST_F(LanguageTest, EveryCaptionReadsWhollyInEnglish) {
+    const auto hook = kelo::Language::errorHook_;
+    kelo::Language::errorHook_ = &keepUntranslated;
+    for (const Shown& s : windowTexts()) {
+        untranslated().clear();
+        const std::string english = translated(s.spanish);
+        EXPECT_TRUE(untranslated().empty()) << s.spanish << " reads " << english;
+    }
+    kelo::Language::errorHook_ = hook;
+    EXPECT_EQ(latin1(window_.LabelLength->toolTip()), "Length/height");
+}
+
 TEST_F(LanguageTest, TheTwoLanguageControlsAlwaysAgree) {
     const struct {
         std::function<void(TFormMain&)> pick;
@@ -261,6 +292,51 @@ TEST_F(LanguageTest, StatusTextsAndAPausedRunsIterationLineFollowTheSwitch) {
     EXPECT_EQ(latin1(window_.StatusPanel[1]->text()), translated(trace));
     EXPECT_EQ(latin1(window_.StatusPanel[0]->text()), "Optimization paused");
     EXPECT_EQ(window_.information_, "Optimización pausada");
+}
+
+// The Yes and No buttons of the question box a command asks, as their texts read (without the shortcut mark);
+// the box is answered No.
+std::pair<QString, QString> questionButtons(TFormMain& window, void (TFormMain::*command)()) {
+    std::pair<QString, QString> texts;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->button(QMessageBox::Yes) == nullptr || box->button(QMessageBox::No) == nullptr)
+            return;
+        texts = {box->button(QMessageBox::Yes)->text().remove(QLatin1Char('&')),
+                 box->button(QMessageBox::No)->text().remove(QLatin1Char('&'))};
+        box->button(QMessageBox::No)->click();
+    });
+    timer.start(10);
+    (window.*command)();
+    return texts;
+}
+
+// Qt's own texts follow the window's language too: a question box answers "Sí"/"No" in Spanish, and
+// "Yes"/"No" again once English is chosen back.
+TEST_F(LanguageTest, QuestionBoxesSpeakTheWindowsLanguage) {
+    threeJoints();
+    window_.ClearData(true);
+    window_.dataModified_ = true;
+    const struct {
+        void (TFormMain::*pick)();
+        const char* yes;
+        const char* no;
+    } steps[] = {
+        {&TFormMain::MenuSpanishClick, "Sí", "No"},
+        {&TFormMain::MenuEnglishClick, "Yes", "No"},
+        {&TFormMain::MenuEnglishClick, "Yes", "No"},
+        {&TFormMain::MenuSpanishClick, "Sí", "No"},
+        {&TFormMain::MenuSpanishClick, "Sí", "No"},
+        {&TFormMain::MenuEnglishClick, "Yes", "No"},
+    };
+    for (const auto& step : steps) {
+        (window_.*step.pick)();
+        const auto buttons = questionButtons(window_, &TFormMain::MenuNewClick);
+        EXPECT_EQ(buttons.first, QString::fromLatin1(step.yes)) << step.yes;
+        EXPECT_EQ(buttons.second, QString::fromLatin1(step.no)) << step.yes;
+        EXPECT_EQ(window_.coordinates_.rows(), 3);
+    }
 }
 
 // The About box as "Acerca de..." shows it: its texts are read and it is closed with the key given.
@@ -314,6 +390,24 @@ TEST(ListingForm, AReadOnlyFixedPitchListing) {
     EXPECT_EQ(list.MemoList->lineWrapMode(), QPlainTextEdit::NoWrap);
     list.show();
     EXPECT_TRUE(QFontInfo(list.MemoList->font()).fixedPitch());
+}
+
+// Columns of the listing line up whatever fonts the machine has: every printable Latin-1 character advances as
+// far as the others, in the font the listing really draws with, at 8 points.
+TEST(ListingForm, EveryPrintableCharacterIsEquallyWide) {
+    TFormList list;
+    list.show();
+    const QFont font = list.MemoList->font();
+    EXPECT_EQ(QFontInfo(font).pointSize(), 8);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QLatin1Char('M'));
+    EXPECT_GT(width, 0);
+    std::string wider;
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        if (c >= 0x7F && c < 0xA0) continue;   // control codes
+        if (metrics.horizontalAdvance(QChar(c)) != width) wider += static_cast<char>(c);
+    }
+    EXPECT_EQ(QString::fromLatin1(wider).toStdString(), "") << "font " << QFontInfo(font).family().toStdString();
 }
 
 }  // namespace
