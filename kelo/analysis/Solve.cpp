@@ -300,7 +300,8 @@ double Solve::residual() const {
             return std::numeric_limits<double>::infinity();
     }
     if (worst == 0.0) return 0.0;
-    return loads > 0.0 ? worst / loads : std::numeric_limits<double>::infinity();
+    // Without any load a solution must be exactly at rest: any residual refuses it (as a singular system).
+    return loads > 0.0 ? worst / loads : std::numeric_limits<double>::max();
 }
 
 bool Solve::inclination(int node, int state, Vector<double>& angles) {

@@ -102,7 +102,8 @@ protected:
     // Frees the storage of the matrix and the three vectors.
     void releaseSystem();
     // The largest residual |K u - f| of the free equations over the size of the loads that make up their
-    // right-hand side; infinite when the sums overflow, or when there are no loads but a residual.
+    // right-hand side; infinite when the sums overflow; the largest real when there are no loads but a
+    // residual.
     double residual() const;
     static bool finite(const Vector<double>& values);
     // The system holds a stiffness, a load or a prescribed value times the stiffness beyond the square root of

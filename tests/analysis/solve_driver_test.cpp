@@ -126,14 +126,17 @@ TEST(Solve, SolutionsAreCheckedAgainstTheEquations) {
         const char* name;
         double factor;  // the free displacements handed back, times the true ones
         double add;     // and plus this
+        bool unloaded;  // state 1 without its load: the true solution is rest
         const char* message;  // null: accepted
     } cases[] = {
-        {"true solution", 1.0, 0.0, nullptr},
-        {"rounding-sized error", 1.0 + 1e-9, 0.0, nullptr},
-        {"off by a thousandth", 1.0 + 1e-3, 0.0, singular.c_str()},
-        {"nothing solved", 0.0, 0.0, singular.c_str()},
-        {"not a number", 1.0, std::nan(""), overflow.c_str()},
-        {"infinite", 1.0, INFINITY, overflow.c_str()},
+        {"true solution", 1.0, 0.0, false, nullptr},
+        {"rounding-sized error", 1.0 + 1e-9, 0.0, false, nullptr},
+        {"off by a thousandth", 1.0 + 1e-3, 0.0, false, singular.c_str()},
+        {"nothing solved", 0.0, 0.0, false, singular.c_str()},
+        {"at rest without loads", 1.0, 0.0, true, nullptr},
+        {"moving without loads", 1.0, 1e-20, true, singular.c_str()},  // with the load, 1e-20 would pass
+        {"not a number", 1.0, std::nan(""), false, overflow.c_str()},
+        {"infinite", 1.0, INFINITY, false, overflow.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +150,7 @@ TEST(Solve, SolutionsAreCheckedAgainstTheEquations) {
             };
         };
         Line model;
+        if (c.unloaded) model.nodes_[1]->loads_[1][0] = 0.0;
         ScriptedSolve solve(&model);
         script(solve);
         if (c.message == nullptr) {
@@ -162,6 +166,7 @@ TEST(Solve, SolutionsAreCheckedAgainstTheEquations) {
         }
         EXPECT_EQ(model.u(1, 0, 1), 0.0);  // nothing written
         Line quiet;
+        if (c.unloaded) quiet.nodes_[1]->loads_[1][0] = 0.0;
         ScriptedSolve again(&quiet);
         script(again);
         EXPECT_TRUE(again.solve(nullptr, false, 0.0));
