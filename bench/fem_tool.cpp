@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "kelo/analysis/AnalysisStaticLineal.h"
@@ -122,6 +124,13 @@ int main(int argc, char** argv) {
         }
     } catch (const kelo::Error& e) {
         std::fprintf(stderr, "%s\n", utf8(e.message_).c_str());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // A failure the library's own layers did not name still reads as the memory error they raise.
+        std::fprintf(stderr, "%s\n", utf8("Error en asignación de memoria: Análisis").c_str());
+        return 1;
+    } catch (const std::length_error&) {
+        std::fprintf(stderr, "%s\n", utf8("Error en asignación de memoria: Análisis").c_str());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

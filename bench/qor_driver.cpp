@@ -23,6 +23,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -198,6 +200,13 @@ int main(int argc, char** argv) {
         std::printf("%-22s %9.3f s   %s\n", "results file", seconds(start), resultsName.c_str());
     } catch (kelo::Error& e) {
         std::printf("error (kind %d): %s\n", e.kind_, utf8(e.message_).c_str());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // A failure the program's own layers did not name still reads as the memory error they raise.
+        std::printf("error (kind 4): %s\n", utf8("Error en asignación de memoria: Optimizando").c_str());
+        return 1;
+    } catch (const std::length_error&) {
+        std::printf("error (kind 4): %s\n", utf8("Error en asignación de memoria: Optimizando").c_str());
         return 1;
     }
     return 0;

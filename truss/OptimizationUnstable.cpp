@@ -35,10 +35,13 @@ std::string Optimization::unstableJoints() {
     }
 
     if (named.empty()) {
-        // A mechanism of the truss as a whole: the stiffness of the active bars (axial stiffness A / L; the one
-        // material's modulus changes no dependence) over the free components of the active joints, factored
-        // as L D Lt. A component whose pivot vanishes depends on the ones before it; the motion that it makes
-        // with them without any bar stretching shows the joints of the mechanism.
+        // A mechanism of the truss as a whole: the stiffness of the active bars over the free components of the
+        // active joints, factored as L D Lt. Whether joints can move without any bar stretching is a matter of
+        // the bars' directions alone, so every bar counts with the axial stiffness 1 / L: with the areas
+        // themselves a bar of area 0 would leave its joints "unstable" where the geometry holds them, and the
+        // message would name joints that are not at fault. A component whose pivot vanishes depends on the ones
+        // before it; the motion that it makes with them without any bar stretching shows the joints of the
+        // mechanism.
         const int d = model.numDimensions();
         std::vector<Node*> owner;
         std::unordered_map<const Node*, int> firstDof;
@@ -58,7 +61,7 @@ std::string Optimization::unstableJoints() {
         for (int e = 0; e < model.elements_.size(); ++e) {
             ElementMatrixBarLinkQor* bar = trussBar(model.elements_[e]);
             if (!bar->active_ || !(bar->length_ > 0.0)) continue;
-            const double k = bar->values_[0] / bar->length_;
+            const double k = 1.0 / bar->length_;
             const Vector<double>& c = bar->rotation_[0];
             auto first = firstDof.find(bar->nodes_[0]), second = firstDof.find(bar->nodes_[1]);
             if (first == firstDof.end() || second == firstDof.end()) continue;

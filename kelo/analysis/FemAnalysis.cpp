@@ -3,6 +3,7 @@
 // the recovery of results per load state.
 #include "kelo/analysis/Fem.h"
 #include "kelo/analysis/NumberingOwn.h"
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/Str.h"
 #include "kelo/elements/Element.h"
@@ -18,19 +19,23 @@ void coupleLine(Line* line) { line->coupleDofs(); }
 }  // namespace
 
 void Fem::fem(ProgressCallback progress, bool) {
-    mesh(progress);
-    try {
-        checkMesh(progress);
-    } catch (Error& e) {
-        objectSelected_ = e.object_;
-        throw Error(e.message_, e.kind_);
-    }
-    numberDofs(progress, true);
-    coupleDofs(progress);
-    applyLoads(progress);
-    imposeDisplacements(progress);
-    calculateMass(progress);
-    clock_.split(-1);
+    // A model too large for the memory at hand fails here as the memory error that reading and optimizing
+    // raise, not as an exception that ends the program.
+    memoryGuard("Mallando", [&] {
+        mesh(progress);
+        try {
+            checkMesh(progress);
+        } catch (Error& e) {
+            objectSelected_ = e.object_;
+            throw Error(e.message_, e.kind_);
+        }
+        numberDofs(progress, true);
+        coupleDofs(progress);
+        applyLoads(progress);
+        imposeDisplacements(progress);
+        calculateMass(progress);
+        clock_.split(-1);
+    });
 }
 
 void Fem::checkMesh(ProgressCallback progress) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
         throw Error("Error indeterminado en solver", 3);
     }
     if (failed) {
+        // A factorisation or iteration squares the system's numbers: past the square root of the largest real
+        // they overflow, below that of the smallest they underflow, and the failure is that of numbers out of
+        // range, not of a singular structure. The same holds for a solution that the check below refuses.
+        if (outOfRange()) return nonFiniteResults(state, throwOnError);
         if (!throwOnError) return true;
         if (model.conditionNumber_ == 0.0) {
             throw Error("Error en análisis: Sistema de ecuaciones (estado ", state, ") con matriz de rigidez singular",
@@ -188,6 +193,20 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
 
     readSystem();
 
+    // A back-end may hand back a solution that does not satisfy the equations at all: a mechanism whose free
+    // motion leaves a tiny positive pivot after rounding factorises "successfully" into displacements of 1e10.
+    // Such a solution, and one that overflowed, never leaves here as a result.
+    if (!finite(displacementVector_)) return nonFiniteResults(state, throwOnError);
+    const double mismatch = residual();
+    if (!std::isfinite(mismatch)) return nonFiniteResults(state, throwOnError);
+    if (mismatch > residualLimit_) {
+        if (outOfRange()) return nonFiniteResults(state, throwOnError);
+        model.conditionNumber_ = 0.0;
+        if (!throwOnError) return true;
+        throw Error("Error en análisis: Sistema de ecuaciones (estado ", state, ") con matriz de rigidez singular", 3,
+                    nullptr);
+    }
+
     // Reactions: (row of K times u) - load at every prescribed equation.
     const MatrixCsr<double>& K = stiffnessMatrix_;
     for (int i = 0; i < forceVector_.size(); ++i) {
@@ -204,7 +223,85 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
             if (symmetric_ && c != i && restrainedVector_[c]) forceVector_[c] += v * displacementVector_[i];
         }
     }
+    if (!finite(forceVector_)) return nonFiniteResults(state, throwOnError);
     return false;
+}
+
+bool Solve::finite(const Vector<double>& values) {
+    for (int i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i])) return false;
+    return true;
+}
+
+bool Solve::nonFiniteResults(int state, bool throwOnError) {
+    if (!throwOnError) return true;
+    throw Error("Error en datos: Estado de cargas [", state, "] con resultados no finitos", 3, nullptr);
+}
+
+bool Solve::outOfRange() const {
+    const double largest = std::sqrt(std::numeric_limits<double>::max());
+    const double smallest = std::sqrt(std::numeric_limits<double>::min());
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    double stiffness = 0.0;
+    for (int i = 0; i < K.rows_; ++i) {
+        const long long start = K.rowStart_[i];
+        for (long long q = start; q < start + K.used_[i]; ++q) {
+            const double v = std::abs(K.slotValue_[q]);
+            if (!(v <= largest)) return true;  // NaN and inf included
+            if (v != 0.0 && v < smallest) return true;
+            stiffness = std::max(stiffness, v);
+        }
+    }
+    for (int i = 0; i < forceVector_.size(); ++i) {
+        if (!restrainedVector_[i] && !(std::abs(forceVector_[i]) <= largest)) return true;
+        if (restrainedVector_[i] && !(std::abs(displacementVector_[i]) * stiffness <= largest)) return true;
+    }
+    return false;
+}
+
+double Solve::residual() const {
+    // r = K u - f over the free equations; the size of the loads is that of the terms that make up their
+    // right-hand side (the loads and the prescribed values times their stiffness), taken without cancelling.
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    const int n = forceVector_.size();
+    std::vector<double> r(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> size(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        if (restrainedVector_[i]) continue;
+        r[static_cast<std::size_t>(i)] = -forceVector_[i];
+        size[static_cast<std::size_t>(i)] = std::abs(forceVector_[i]);
+    }
+    for (int i = 0; i < K.rows_; ++i) {
+        const long long start = K.rowStart_[i];
+        const long long end = start + K.used_[i];
+        const bool rowFree = !restrainedVector_[i];
+        for (long long q = start; q < end; ++q) {
+            const int c = K.slotColumn_[q];
+            const double v = K.slotValue_[q];
+            const bool columnFree = !restrainedVector_[c];
+            if (rowFree) {
+                const double term = v * displacementVector_[c];
+                r[static_cast<std::size_t>(i)] += term;
+                if (!columnFree) size[static_cast<std::size_t>(i)] += std::abs(term);
+            }
+            if (symmetric_ && c != i && columnFree) {
+                const double term = v * displacementVector_[i];
+                r[static_cast<std::size_t>(c)] += term;
+                if (!rowFree) size[static_cast<std::size_t>(c)] += std::abs(term);
+            }
+        }
+    }
+    double worst = 0.0;
+    double loads = 0.0;
+    for (int i = 0; i < n; ++i) {
+        worst = std::max(worst, std::abs(r[static_cast<std::size_t>(i)]));
+        loads = std::max(loads, size[static_cast<std::size_t>(i)]);
+        if (!std::isfinite(r[static_cast<std::size_t>(i)]) || !std::isfinite(size[static_cast<std::size_t>(i)]))
+            return std::numeric_limits<double>::infinity();
+    }
+    if (worst == 0.0) return 0.0;
+    // Without any load a solution must be exactly at rest: any residual refuses it (as a singular system).
+    return loads > 0.0 ? worst / loads : std::numeric_limits<double>::max();
 }
 
 bool Solve::inclination(int node, int state, Vector<double>& angles) {

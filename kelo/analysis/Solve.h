@@ -53,8 +53,16 @@ public:
     // The whole solve; true on failure (only when throwOnError is false). Call once per object.
     bool solve(ProgressCallback progress, bool throwOnError, double conditionLimit);
 
-    // Copy, solve and read back one state, then its reactions.
+    // Copy, solve and read back one state, then its reactions. A solution whose residual passes
+    // residualLimit_ is refused as a singular system, whatever the condition limit; a displacement or reaction
+    // that is not finite ends the state with a data error that names it.
     bool system(int state, ProgressCallback progress, bool throwOnError, double conditionLimit);
+
+    // Largest residual of the free equations that a solution may leave, relative to the size of the loads.
+    static constexpr double residualLimit_ = 1e-6;
+    // The data error of a state whose results are not finite ("Error en datos: Estado de cargas [state] con
+    // resultados no finitos"); without throwOnError true instead, as for any failed state.
+    static bool nonFiniteResults(int state, bool throwOnError);
 
     // Turn the inclined nodes of the state into (pre) and out of (post) their support directions.
     void prerotationNodes(int state, ProgressCallback progress);
@@ -93,6 +101,15 @@ protected:
     double* entry(int row, int col);
     // Frees the storage of the matrix and the three vectors.
     void releaseSystem();
+    // The largest residual |K u - f| of the free equations over the size of the loads that make up their
+    // right-hand side; infinite when the sums overflow; the largest real when there are no loads but a
+    // residual.
+    double residual() const;
+    static bool finite(const Vector<double>& values);
+    // The system holds a stiffness, a load or a prescribed value times the stiffness beyond the square root of
+    // the largest real (or a stiffness that is not finite, or nonzero below the square root of the smallest
+    // normal real), where a factorisation or an iteration overflows or underflows.
+    bool outOfRange() const;
 };
 
 }  // namespace kelo

@@ -7,6 +7,7 @@
 #include <Eigen/SparseCholesky>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace kelo {
@@ -42,40 +43,18 @@ public:
     }
 };
 
-// After a factorisation: the condition test and the solve (see factorise).
-bool finish(const Factor& llt, const SolveEigen::SparseMatrix& matrix, const Eigen::VectorXd& rhs,
-            Eigen::VectorXd& solution, const Vector<bool>& prescribed, double limit, double& condition) {
+// After a factorisation: the solve, unless the factorisation failed.
+bool finish(const Factor& llt, const Eigen::VectorXd& rhs, Eigen::VectorXd& solution) {
     if (llt.info() != Eigen::Success) return true;
-
-    const int n = static_cast<int>(matrix.rows());
-    bool anyFree = false;
-    for (int i = 0; i < n && !anyFree; ++i) anyFree = !prescribed[i];
-    if (limit > 0.0 && anyFree) {
-        // The factor is that of P A Pt: equation i has its pivot at place P(i).
-        const SolveEigen::SparseMatrix& L = llt.matrixL().nestedExpression();
-        const auto& place = llt.permutationP().indices();
-        double trace = 0.0;
-        double smallest = 2147483647.0;
-        for (int i = 0; i < n; ++i) {
-            if (prescribed[i]) continue;
-            trace += matrix.coeff(i, i);
-            const int p = place.size() == n ? place[i] : i;
-            const double pivot = L.coeff(p, p);
-            if (pivot < smallest) smallest = pivot;
-        }
-        condition = trace / (smallest * smallest);
-        if (condition > limit) return true;
-    }
-
     solution = llt.solve(rhs);
     return false;
 }
 
 }  // namespace
 
-bool SolveEigenSimplicial::solver(ProgressCallback, double conditionLimit) {
+bool SolveEigenSimplicial::solver(ProgressCallback, double) {
     double& condition = model_->conditionNumber_;
-    if (memory_ == nullptr) return factorise(matrix_, rhs_, solution_, restrainedVector_, conditionLimit, condition);
+    if (memory_ == nullptr) return factorise(matrix_, rhs_, solution_, condition);
     SimplicialMemory* memory = dynamic_cast<SimplicialMemory*>(memory_->get());
     if (memory == nullptr) {
         memory_->reset();
@@ -86,16 +65,15 @@ bool SolveEigenSimplicial::solver(ProgressCallback, double conditionLimit) {
     condition = 0.0;
     memory->analyse(matrix_);
     memory->factor.factorize(matrix_);
-    return finish(memory->factor, matrix_, rhs_, solution_, restrainedVector_, conditionLimit, condition);
+    return finish(memory->factor, rhs_, solution_);
 }
 
 bool SolveEigenSimplicial::factorise(const SparseMatrix& matrix, const Eigen::VectorXd& rhs,
-                                     Eigen::VectorXd& solution, const Vector<bool>& prescribed, double limit,
-                                     double& condition) {
+                                     Eigen::VectorXd& solution, double& condition) {
     condition = 0.0;
     Factor llt;
     llt.compute(matrix);
-    return finish(llt, matrix, rhs, solution, prescribed, limit, condition);
+    return finish(llt, rhs, solution);
 }
 
 }  // namespace kelo

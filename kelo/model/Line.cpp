@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -134,6 +135,13 @@ void Line::imposeMesh() {
 void Line::meshDivisions(int order, Vector<double>& r) {
     const int n = order;
     int D = divisions_;
+    // The nodes of the line are counted and indexed in int by the model's lists: a division that asks for
+    // more is refused before anything is allocated for it.
+    auto nodesFit = [this, n](long long divisions) {
+        if (divisions * n + 1 > std::numeric_limits<int>::max())
+            throw Error("Error en datos: Línea [", id_, "] con número de divisiones excesivo", 3, nullptr);
+    };
+    nodesFit(D);
     r.resize(D * n + 1);
     if (meshPoints_.size() >= 2) {
         const int m = meshPoints_.size() - 1;

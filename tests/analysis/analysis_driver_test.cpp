@@ -153,8 +153,9 @@ TEST(AnalysisStaticLineal, RefusesModelsWithoutStatesOrSupports) {
 }
 
 // A square frame of four bars without a diagonal is a mechanism; a triangle whose loaded node lies a hair off
-// the line of its two bars is nearly one. Both builds' paths refuse them alike: the mechanism as singular, the
-// near mechanism by the condition limit (and only with a limit).
+// the line of its two bars is nearly one. Every direct path refuses the mechanism as singular; the near
+// mechanism is refused by the condition limit on the skyline paths only (and only with a limit): the sparse
+// path tests no limit, and solves it as the skyline paths do without one.
 TEST(AnalysisStaticLineal, RefusesMechanismsOnEveryDirectPath) {
     auto square = [](Truss& m) {
         m.node(0, 0);
@@ -205,12 +206,18 @@ TEST(AnalysisStaticLineal, RefusesMechanismsOnEveryDirectPath) {
             Truss m(2);
             flat(m);
             use(m, path);
-            kelo::Error e = analyzeError(m, true, 1e10);
-            EXPECT_EQ(e.kind_, 3);
-            EXPECT_EQ(e.message_.substr(0, illHead.size()), illHead);
-            EXPECT_EQ(e.message_.back(), ')');
-            EXPECT_GT(m.conditionNumber_, 1e10);
-            EXPECT_LT(m.conditionNumber_, 1e14);
+            if (path.storage == 3) {
+                AnalysisStaticLineal limited(&m);
+                EXPECT_FALSE(limited.analyze(nullptr, true, true, 1e10));
+                EXPECT_EQ(m.conditionNumber_, 0.0);
+            } else {
+                kelo::Error e = analyzeError(m, true, 1e10);
+                EXPECT_EQ(e.kind_, 3);
+                EXPECT_EQ(e.message_.substr(0, illHead.size()), illHead);
+                EXPECT_EQ(e.message_.back(), ')');
+                EXPECT_GT(m.conditionNumber_, 1e10);
+                EXPECT_LT(m.conditionNumber_, 1e14);
+            }
             AnalysisStaticLineal loose(&m);
             EXPECT_FALSE(loose.analyze(nullptr, true, true, 0.0));
             EXPECT_EQ(m.conditionNumber_, 0.0);

@@ -10,6 +10,7 @@
 
 #include "analysis_test_model.h"
 #include "kelo/analysis/Solve.h"
+#include "kelo/analysis/SolveOwnCholesky.h"
 #include "kelo/core/Error.h"
 
 using analysistest::Truss;
@@ -18,19 +19,24 @@ using kelo::Vector;
 
 namespace {
 
-// A back-end whose steps do what the test says; a successful solve leaves u = 1e-3 at the free equations.
-class ScriptedSolve : public kelo::Solve {
+// A back-end whose steps do what the test says; unless told otherwise it solves the system with the skyline
+// Cholesky (the driver hands back no solution that does not satisfy the equations).
+class ScriptedSolve : public kelo::SolveOwnCholesky {
 public:
     std::function<void()> copy = [] {};
-    std::function<bool(kelo::Fem*)> solve_ = [](kelo::Fem*) { return false; };
+    std::function<bool(kelo::Fem*)> solve_;  // null: the real solve
 
-    explicit ScriptedSolve(kelo::Fem* model) : Solve(model, true) {}
-    void copySystem() override { copy(); }
-    void readSystem() override {
-        for (int i = 0; i < displacementVector_.size(); ++i)
-            if (!restrainedVector_[i]) displacementVector_[i] = 1e-3;
+    explicit ScriptedSolve(kelo::Fem* model) : SolveOwnCholesky(model, true) {
+        model->storage_ = 2;  // the skyline solves in a skyline layout
     }
-    bool solver(kelo::ProgressCallback, double) override { return solve_(model_); }
+    void copySystem() override {
+        copy();
+        SolveOwnCholesky::copySystem();
+    }
+    bool solver(kelo::ProgressCallback progress, double limit) override {
+        return solve_ ? solve_(model_) : SolveOwnCholesky::solver(progress, limit);
+    }
+    bool solveReally() { return SolveOwnCholesky::solver(nullptr, 0.0); }
 };
 
 // Two bars in a line, 0 - 1 - 2, node 0 pinned, node 2 held in Y; states 1 and 2 load node 1.
@@ -108,14 +114,73 @@ TEST(Solve, FailuresOfTheBackEnd) {
     }
 }
 
+constexpr double barStiffness = 2e11 * 1e-3;  // E A / L of each bar of the Line
+
+// What the back-end hands back is checked against the equations before anything is written into the nodes: a
+// solution that leaves a residual beyond a millionth of the loads is a singular system (whatever estimate the
+// back-end left), one that is not finite a data error naming the state; rounding-sized errors pass.
+TEST(Solve, SolutionsAreCheckedAgainstTheEquations) {
+    const std::string singular = "Error en análisis: Sistema de ecuaciones (estado 1) con matriz de rigidez singular";
+    const std::string overflow = "Error en datos: Estado de cargas [1] con resultados no finitos";
+    const struct {
+        const char* name;
+        double factor;  // the free displacements handed back, times the true ones
+        double add;     // and plus this
+        bool unloaded;  // state 1 without its load: the true solution is rest
+        const char* message;  // null: accepted
+    } cases[] = {
+        {"true solution", 1.0, 0.0, false, nullptr},
+        {"rounding-sized error", 1.0 + 1e-9, 0.0, false, nullptr},
+        {"off by a thousandth", 1.0 + 1e-3, 0.0, false, singular.c_str()},
+        {"nothing solved", 0.0, 0.0, false, singular.c_str()},
+        {"at rest without loads", 1.0, 0.0, true, nullptr},
+        {"moving without loads", 1.0, 1e-20, true, singular.c_str()},  // with the load, 1e-20 would pass
+        {"not a number", 1.0, std::nan(""), false, overflow.c_str()},
+        {"infinite", 1.0, INFINITY, false, overflow.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = [&c](ScriptedSolve& s) {
+            s.solve_ = [&s, &c](kelo::Fem* m) {
+                const bool failed = s.solveReally();
+                for (int i = 0; i < s.displacementCopy_.size(); ++i)
+                    if (!s.restrainedVector_[i]) s.displacementCopy_[i] = s.displacementCopy_[i] * c.factor + c.add;
+                m->conditionNumber_ = 3.0;  // an estimate the back-end may have left
+                return failed;
+            };
+        };
+        Line model;
+        if (c.unloaded) model.nodes_[1]->loads_[1][0] = 0.0;
+        ScriptedSolve solve(&model);
+        script(solve);
+        if (c.message == nullptr) {
+            EXPECT_FALSE(solve.solve(nullptr, true, 0.0));
+            continue;
+        }
+        try {
+            solve.solve(nullptr, true, 0.0);
+            ADD_FAILURE() << "no error";
+        } catch (const kelo::Error& e) {
+            EXPECT_EQ(e.kind_, 3);
+            EXPECT_EQ(e.message_, c.message);
+        }
+        EXPECT_EQ(model.u(1, 0, 1), 0.0);  // nothing written
+        Line quiet;
+        if (c.unloaded) quiet.nodes_[1]->loads_[1][0] = 0.0;
+        ScriptedSolve again(&quiet);
+        script(again);
+        EXPECT_TRUE(again.solve(nullptr, false, 0.0));
+    }
+}
+
 // A failure in state 2 keeps state 1's results.
 TEST(Solve, StatesSolvedBeforeAFailureKeepTheirResults) {
     Line model;
     ScriptedSolve solve(&model);
     int calls = 0;
-    solve.solve_ = [&calls](kelo::Fem*) { return ++calls == 2; };
+    solve.solve_ = [&](kelo::Fem*) { return ++calls == 2 || solve.solveReally(); };
     EXPECT_TRUE(solve.solve(nullptr, false, 0.0));
-    EXPECT_EQ(model.u(1, 0, 1), 1e-3);
+    EXPECT_NEAR(model.u(1, 0, 1), 5.0 / barStiffness, 1e-20);
     EXPECT_EQ(model.u(1, 0, 2), 0.0);
 }
 
@@ -125,13 +190,14 @@ TEST(Solve, ReactionsReplaceTheLoadsAtTheSupports) {
     Line model;
     ScriptedSolve solve(&model);
     ASSERT_FALSE(solve.solve(nullptr, true, 0.0));
-    const double k = 2e11 * 1e-3;  // E A / L of each bar
     for (int s : {1, 2}) {
-        // Node 1 moves 1e-3 in X (and its held Y stays 0); node 2 moves 1e-3 in X.
-        EXPECT_EQ(model.u(1, 0, s), 1e-3);
+        // The load P on node 1 moves it and node 2 by P / k in X (bar 1-2 carries nothing); the held Y stays 0.
+        const double P = s == 1 ? 5.0 : 7.0;
+        EXPECT_NEAR(model.u(1, 0, s), P / barStiffness, 1e-20);
+        EXPECT_NEAR(model.u(2, 0, s), P / barStiffness, 1e-20);
         EXPECT_EQ(model.u(1, 1, s), 0.0);
-        EXPECT_NEAR(model.force(0, 0, s), -k * 1e-3, 1e-6);    // reaction of node 0 in X
-        EXPECT_EQ(model.force(1, 0, s), s == 1 ? 5.0 : 7.0);  // the load stays where X is free
+        EXPECT_NEAR(model.force(0, 0, s), -P, 1e-9);  // reaction of node 0 in X
+        EXPECT_EQ(model.force(1, 0, s), P);           // the load stays where X is free
         EXPECT_NEAR(model.force(1, 1, s), 0.0, 1e-9);
     }
 }

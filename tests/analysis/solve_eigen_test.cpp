@@ -69,7 +69,7 @@ TEST(SolveEigen, CopyEliminatesThePrescribedEquations) {
     EXPECT_TRUE(Eigen::MatrixXd(all.matrix).isIdentity());
     EXPECT_TRUE(all.rhs.isZero());
     double condition = -1;
-    EXPECT_FALSE(SolveEigenSimplicial::factorise(all.matrix, all.rhs, all.solution, all.flags, 1e10, condition));
+    EXPECT_FALSE(SolveEigenSimplicial::factorise(all.matrix, all.rhs, all.solution, condition));
     EXPECT_EQ(condition, 0.0);
 }
 
@@ -93,10 +93,9 @@ TEST(SolveEigen, EveryPathGivesTheSameSolution) {
         };
 
         Copied direct(s);
-        double condition = 0;
-        ASSERT_FALSE(
-            SolveEigenSimplicial::factorise(direct.matrix, direct.rhs, direct.solution, direct.flags, 1e12, condition));
-        EXPECT_GT(condition, 0.0);
+        double condition = -1;
+        ASSERT_FALSE(SolveEigenSimplicial::factorise(direct.matrix, direct.rhs, direct.solution, condition));
+        EXPECT_EQ(condition, 0.0);
         check(readBack(s, direct.solution), 1e-10, "sparse Cholesky");
 
         Copied iterative(s);
@@ -123,21 +122,23 @@ TEST(SolveEigen, EveryPathGivesTheSameSolution) {
     }
 }
 
-// A mechanism and a nearly singular system are refused by the sparse Cholesky as by the skyline one: the
-// factorisation fails (estimate 0) or the estimate passes the limit.
-TEST(SolveEigen, RefusesWhatTheSkylineRefuses) {
+// A mechanism fails the sparse Cholesky as it fails the skyline one (estimate 0: a singular system). A nearly
+// singular system is refused only by the skyline back-end's condition limit: the sparse back-end tests no
+// limit, since its fill-reducing order would give the same system another estimate and so another verdict.
+TEST(SolveEigen, OnlyTheSkylineTestsTheConditionLimit) {
     struct Case {
         const char* name;
         double ground;  // spring to the ground at the last equation: 0 leaves a free rigid mode
         double limit;
-        bool refused;
+        bool sparseRefused;
+        bool skylineRefused;
         bool singular;  // refused with estimate 0
     } cases[] = {
-        {"supported", 1.0, 1e10, false, false},
-        {"mechanism", 0.0, 1e10, true, true},
-        {"mechanism, no limit", 0.0, 0.0, true, true},
-        {"nearly a mechanism", 1e-9, 1e10, true, false},
-        {"nearly a mechanism, no limit", 1e-9, 0.0, false, false},
+        {"supported", 1.0, 1e10, false, false, false},
+        {"mechanism", 0.0, 1e10, true, true, true},
+        {"mechanism, no limit", 0.0, 0.0, true, true, true},
+        {"nearly a mechanism", 1e-9, 1e10, false, true, false},
+        {"nearly a mechanism, no limit", 1e-9, 0.0, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +150,8 @@ TEST(SolveEigen, RefusesWhatTheSkylineRefuses) {
 
         Copied sparse(s);
         double sparseCondition = -1;
-        bool sparseRefused = SolveEigenSimplicial::factorise(sparse.matrix, sparse.rhs, sparse.solution, sparse.flags,
-                                                             c.limit, sparseCondition);
+        bool sparseRefused =
+            SolveEigenSimplicial::factorise(sparse.matrix, sparse.rhs, sparse.solution, sparseCondition);
         MatrixCsr<double> K;
         s.toCsr(K);
         kelo::MatrixSymProf1<double> A;
@@ -159,18 +160,15 @@ TEST(SolveEigen, RefusesWhatTheSkylineRefuses) {
         double skylineCondition = -1;
         bool skylineRefused = kelo::cholesky(A, f, u, sparse.flags, c.limit, skylineCondition, nullptr, -1);
 
-        EXPECT_EQ(sparseRefused, c.refused);
-        EXPECT_EQ(skylineRefused, c.refused);
-        if (c.refused) {
-            EXPECT_EQ(sparseCondition == 0.0, c.singular) << sparseCondition;
+        EXPECT_EQ(sparseRefused, c.sparseRefused);
+        EXPECT_EQ(skylineRefused, c.skylineRefused);
+        EXPECT_EQ(sparseCondition, 0.0);
+        if (c.skylineRefused) {
             EXPECT_EQ(skylineCondition == 0.0, c.singular) << skylineCondition;
         }
-        if (c.limit > 0 && !c.singular) {
-            // The same estimate up to the elimination order (the sparse factor eliminates in a fill-reducing
-            // order, so its smallest pivot may differ): within two decades of each other.
-            EXPECT_GT(sparseCondition, 0.0);
-            EXPECT_LT(std::abs(std::log10(sparseCondition / skylineCondition)), 2.0)
-                << sparseCondition << " " << skylineCondition;
+        if (!c.sparseRefused && !c.skylineRefused) {
+            // Both solved: the same solution.
+            for (int i = 0; i < 20; ++i) EXPECT_NEAR(sparse.solution[i], u[i], 1e-6 * std::abs(u[i])) << i;
         }
     }
 }

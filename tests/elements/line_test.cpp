@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/elements/ElementMatrixBarLink.h"
 #include "kelo/elements/ElementMatrixBarRigid.h"
@@ -362,6 +363,47 @@ TEST(Line, GradedUniformAndMergedDivisions) {
     close.line.meshPoints_[3] = 1.0;
     close.line.meshDivisions(1, r);
     expectNear(r, {-1.0, 0.0, 1.0});
+}
+
+// The model counts a line's nodes in int: a division into more nodes than that is a data error naming the
+// line, raised before anything is allocated for the nodes (with every request above 1 MB refused, a check made
+// after allocating would end as a memory error instead). One node fewer than the limit passes the check and
+// only then meets the allocation.
+TEST(Line, DivisionsBeyondWhatTheModelCanCount) {
+    const std::string excessive = "Error en datos: Línea [21] con número de divisiones excesivo";
+    const struct {
+        int divisions;
+        int order;
+        bool refused;  // else it reaches the allocation of the node positions
+    } cases[] = {
+        {2147483647, 1, true},  // D * n + 1 overflows int
+        {2147483646, 1, false},
+        {1073741824, 2, true},
+        {715827883, 3, true},
+        {715827882, 3, false},  // exactly 2147483647 nodes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.divisions) + " x " + std::to_string(c.order));
+        Fixture f(2, c.divisions);
+        Vector<double> r;
+        kelo::AllocationLimit limit(1 << 20);
+        std::string message;
+        int kind = -1;
+        try {
+            f.line.meshDivisions(c.order, r);
+        } catch (const Error& e) {
+            message = e.message_;
+            kind = e.kind_;
+        }
+        if (c.refused) {
+            EXPECT_EQ(kind, 3);
+            EXPECT_EQ(message, excessive);
+        } else {
+            EXPECT_EQ(kind, 4);
+            EXPECT_EQ(message.rfind("Error en asignación de memoria: Vector con ", 0), 0u) << message;
+        }
+        EXPECT_EQ(r.size(), 0);
+    }
 }
 
 TEST(Line, NodePositionsFromMeshSizes) {

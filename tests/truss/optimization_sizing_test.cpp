@@ -140,6 +140,36 @@ TEST(OptimizationSizing, UnstableTrussStopsTheRunStart) {
     EXPECT_TRUE(lone.model.failed_);
 }
 
+// The joints named are those the bars' directions leave free to move, whatever the section's area: with an
+// area of 0 no analysis can stand, but a truss whose geometry holds every joint names none (the text without
+// the list), and one whose geometry does not names the same joints as with a proper area.
+TEST(OptimizationSizing, UnstableJointsAreThoseOfTheGeometry) {
+    const std::string unstable = "Error en optimización: La topología es inestable";
+    const struct {
+        const char* name;
+        std::vector<Joint> joints;
+        const char* area;
+        std::string message;
+    } cases[] = {
+        {"held truss, area 0", {{0, 0, true, true}, {0, 1, true, true}, {1, 0, false, false, 0, -1}, {1, 1}}, "0",
+         unstable},
+        {"lone bar, area 0", {{0, 0, true, true}, {0, 1, false, false, 0, -1}}, "0", unstable + " en nudos [2, 3 y 4]"},
+        {"lone bar", {{0, 0, true, true}, {0, 1, false, false, 0, -1}}, "0.0001", unstable + " en nudos [2, 3 y 4]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = trussText(c.joints, Steel(), 10);
+        const std::string property = "PROPIEDADES\r\n   1   0.0001\r\n";
+        const std::size_t at = text.find(property);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, property.size(), "PROPIEDADES\r\n   1   " + std::string(c.area) + "\r\n");
+        Truss run(text);
+        kelo::Error e = femqor_test::errorOf([&] { run.optimization->initialize(); });
+        EXPECT_EQ(e.kind_, 3);
+        EXPECT_EQ(e.message_, c.message);
+    }
+}
+
 // Which coordinates may move: the joint of an input point takes its point's flags and limits (so the user's
 // choice stands, loaded or not, border limits or not); a joint of no point may move inside the border limits
 // along its free directions, but not from a coordinate on a limit, unless it is the newest joint.
