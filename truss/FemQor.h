@@ -341,6 +341,9 @@ private:
 
     // Helpers of the ground structure. meshGround is mesh without the translation of failed allocations.
     void meshGround();
+    // Frees the analysis tables of the switched-off bars, once for every change of the bars' flags.
+    void releaseSwitchedOff();
+    unsigned long long releasedAtChange_ = ~0ULL;  // the element change count of the last release
     static bool fullyFixed(const Node* n, bool withoutRowFixed);
     void deleteSlot(int slot);
 

@@ -21,6 +21,7 @@ namespace kelo {
 
 void FemQor::calculateMass(ProgressCallback progress) {
     if (progress) progress(progressChannel_, "Calculando masa");
+    releaseSwitchedOff();
     volume_ = 0.0;
     mass_ = 0.0;
     const Vector<Element*>& active = activeElements();
@@ -31,6 +32,20 @@ void FemQor::calculateMass(ProgressCallback progress) {
         mass_ += e->mass_;
     }
     if (progress) progress(progressChannel_, "Calculada masa");
+}
+
+void FemQor::releaseSwitchedOff() {
+    // The mass is totalled after every change of the topology: there the bars that left it give back what
+    // their analyses made, so that the tens of thousands of candidates that are off stay small. The walk is
+    // made only when some element changed since the last one.
+    const unsigned long long changes = ActiveFlag::changes();
+    if (changes == releasedAtChange_) return;
+    for (int i = 0; i < elements_.size(); ++i) {
+        Element* e = elements_[i];
+        if (e->active_ || e->stiffness_.data_ == nullptr) continue;
+        if (ElementMatrixBarLinkQor* bar = dynamic_cast<ElementMatrixBarLinkQor*>(e)) bar->releaseAnalysisTables();
+    }
+    releasedAtChange_ = changes;
 }
 
 bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {

@@ -1,4 +1,5 @@
-// What a candidate bar of the ground structure costs: the mesh makes bars only for the pairs it keeps.
+// What a candidate bar of the ground structure costs: the mesh makes bars only for the pairs it keeps, and a
+// bar that leaves the topology gives back what its analyses made, so that it is as small as one never analysed.
 #include <vector>
 
 #include "kelo/elements/Element.h"
@@ -30,6 +31,35 @@ TEST(CandidateMemory, MeshMakesBarsOnlyForThePairsItKeeps) {
     // 66 pairs of 12 joints, less the 3 within the held column and the 16 that run through another joint.
     ASSERT_EQ(run.model.elements_.size(), 47);
     EXPECT_EQ(changes, 47u);
+}
+
+TEST(CandidateMemory, SwitchedOffCandidatesGiveBackTheirAnalysisTables) {
+    Truss run(cantilever());
+    const long long fresh = run.bar(0)->bytes();
+    EXPECT_LT(fresh, 1024);
+
+    // The run's start analyses every candidate; the linear programme then keeps a few bars.
+    kelo::Optimization& o = *run.optimization;
+    o.initialize();
+    const int count = run.model.elements_.size();
+    std::vector<double> forces(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        forces[static_cast<std::size_t>(i)] = run.bar(i)->axialForce();
+        EXPECT_GT(run.bar(i)->bytes(), fresh) << "bar " << i << " holds its analysis tables";
+    }
+    o.optimizeTopology();
+    const int active = run.activeBars();
+    ASSERT_GT(active, 0);
+    ASSERT_LT(active, count);
+    for (int i = 0; i < count; ++i) {
+        kelo::ElementMatrixBarLinkQor* bar = run.bar(i);
+        if (bar->active_) EXPECT_GT(bar->bytes(), fresh) << "bar " << i;
+        else EXPECT_EQ(bar->bytes(), fresh) << "bar " << i;
+    }
+
+    // Switched on again, the bars make their tables anew: the same analysis gives the same forces, bit for bit.
+    o.initialize();
+    for (int i = 0; i < count; ++i) EXPECT_EQ(run.bar(i)->axialForce(), forces[static_cast<std::size_t>(i)]) << "bar " << i;
 }
 
 }  // namespace
