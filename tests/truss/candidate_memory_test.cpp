@@ -57,6 +57,20 @@ TEST(CandidateMemory, SwitchedOffCandidatesGiveBackTheirAnalysisTables) {
         else EXPECT_EQ(bar->bytes(), fresh) << "bar " << i;
     }
 
+    // A saved topology keeps its switched-off bars as small, even one switched off since the last analysis.
+    kelo::ElementMatrixBarLinkQor* last = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (run.bar(i)->active_) last = run.bar(i);
+    ASSERT_NE(last, nullptr);
+    last->active_ = false;
+    run.model.saveTopology(0);
+    for (int i = 0; i < count; ++i) {
+        const kelo::Element* copy = run.model.savedElements_[0][i];
+        if (copy->active_) EXPECT_GT(copy->bytes(), fresh) << "saved bar " << i;
+        else EXPECT_EQ(copy->bytes(), fresh) << "saved bar " << i;
+    }
+    last->active_ = true;
+
     // Switched on again, the bars make their tables anew: the same analysis gives the same forces, bit for bit.
     o.initialize();
     for (int i = 0; i < count; ++i) EXPECT_EQ(run.bar(i)->axialForce(), forces[static_cast<std::size_t>(i)]) << "bar " << i;
