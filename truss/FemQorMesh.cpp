@@ -48,6 +48,12 @@ void FemQor::releaseSwitchedOff() {
     releasedAtChange_ = changes;
 }
 
+void FemQor::releaseAnalysisTables() {
+    for (int i = 0; i < elements_.size(); ++i)
+        if (ElementMatrixBarLinkQor* bar = dynamic_cast<ElementMatrixBarLinkQor*>(elements_[i]))
+            bar->releaseAnalysisTables();
+}
+
 bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {
     if (n->restrained_.rows() < 2) return withoutRowFixed;
     const Vector<bool>& row = n->restrained_[1];

@@ -38,15 +38,17 @@ TEST(CandidateMemory, SwitchedOffCandidatesGiveBackTheirAnalysisTables) {
     const long long fresh = run.bar(0)->bytes();
     EXPECT_LT(fresh, 1024);
 
-    // The run's start analyses every candidate; the linear programme then keeps a few bars.
+    // The run's start analyses every candidate and keeps only their forces; the linear programme then keeps a
+    // few bars, which the sizing analyses.
     kelo::Optimization& o = *run.optimization;
     o.initialize();
     const int count = run.model.elements_.size();
     std::vector<double> forces(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         forces[static_cast<std::size_t>(i)] = run.bar(i)->axialForce();
-        EXPECT_GT(run.bar(i)->bytes(), fresh) << "bar " << i << " holds its analysis tables";
+        EXPECT_EQ(run.bar(i)->bytes(), fresh) << "bar " << i;
     }
+    EXPECT_NE(forces[0], 0.0);
     o.optimizeTopology();
     const int active = run.activeBars();
     ASSERT_GT(active, 0);
