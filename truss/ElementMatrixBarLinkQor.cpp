@@ -1,6 +1,7 @@
 #include "truss/ElementMatrixBarLinkQor.h"
 
 #include <cmath>
+#include <new>
 
 #include "truss/MaterialQor.h"
 
@@ -51,6 +52,26 @@ void ElementMatrixBarLinkQor::calculateMass() {
 bool ElementMatrixBarLinkQor::fullMatricesLocal(bool, bool geometryOnly) {
     fullMatrices(geometryOnly);
     return length_ == 1e-12;
+}
+
+namespace {
+
+// Destroying a table frees its storage; resizing it to nothing would keep it.
+template <class Table>
+void release(Table& table) {
+    table.~Table();
+    ::new (static_cast<void*>(&table)) Table();
+}
+
+}  // namespace
+
+void ElementMatrixBarLinkQor::releaseAnalysisTables() {
+    release(stiffness_);
+    release(strains_);
+    release(equivalentStresses_);
+    release(initialStrains_);
+    release(bodyForces_);
+    release(fixedEndForces_);
 }
 
 }  // namespace kelo

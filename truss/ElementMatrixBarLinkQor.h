@@ -28,6 +28,11 @@ public:
     // `geometryOnly`, also the values from the joints. Returns whether the two joints coincide.
     bool fullMatricesLocal(bool, bool geometryOnly);
 
+    // Frees the tables that an analysis made (stiffness, strains, load tables) and keeps what a switched-off
+    // candidate is read for: values, ends, length, direction, force and stress. The bar is then as small as a
+    // candidate never analysed, and the next analysis that takes it in makes the tables again.
+    void releaseAnalysisTables();
+
     // The axial force and the stress of state 1 (see above); the bar keeps the rows its constructor made.
     double& axialForce() { return stresses_[1][1][0]; }
     double& stress() { return stresses_[1][1][1]; }

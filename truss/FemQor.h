@@ -291,6 +291,9 @@ public:
     // Merges joint a into joint b (a bar that would double one of b's takes its area there), deletes what is
     // switched off and replaces free, unloaded joints between exactly two bars by one bar.
     void ColapsarNodos(Node* a, Node* b);
+    // Frees what the analyses made in every bar (an analysis makes it again for the bars it takes in): the run
+    // start analyses the whole ground structure, of which the first programme keeps a few bars.
+    void releaseAnalysisTables();
     // Adds the missing candidate bars between ground-structure joints (with a non-empty list, from its joints).
     void completeGround(Vector<Node*>& list);
 
@@ -342,6 +345,9 @@ private:
 
     // Helpers of the ground structure. meshGround is mesh without the translation of failed allocations.
     void meshGround();
+    // Frees the analysis tables of the switched-off bars, once for every change of the bars' flags.
+    void releaseSwitchedOff();
+    unsigned long long releasedAtChange_ = ~0ULL;  // the element change count of the last release
     static bool fullyFixed(const Node* n, bool withoutRowFixed);
     void deleteSlot(int slot);
 

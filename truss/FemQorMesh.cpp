@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace kelo {
 
 void FemQor::calculateMass(ProgressCallback progress) {
     if (progress) progress(progressChannel_, "Calculando masa");
+    releaseSwitchedOff();
     volume_ = 0.0;
     mass_ = 0.0;
     const Vector<Element*>& active = activeElements();
@@ -30,6 +32,26 @@ void FemQor::calculateMass(ProgressCallback progress) {
         mass_ += e->mass_;
     }
     if (progress) progress(progressChannel_, "Calculada masa");
+}
+
+void FemQor::releaseSwitchedOff() {
+    // The mass is totalled after every change of the topology: there the bars that left it give back what
+    // their analyses made, so that the tens of thousands of candidates that are off stay small. The walk is
+    // made only when some element changed since the last one.
+    const unsigned long long changes = ActiveFlag::changes();
+    if (changes == releasedAtChange_) return;
+    for (int i = 0; i < elements_.size(); ++i) {
+        Element* e = elements_[i];
+        if (e->active_ || e->stiffness_.data_ == nullptr) continue;
+        if (ElementMatrixBarLinkQor* bar = dynamic_cast<ElementMatrixBarLinkQor*>(e)) bar->releaseAnalysisTables();
+    }
+    releasedAtChange_ = changes;
+}
+
+void FemQor::releaseAnalysisTables() {
+    for (int i = 0; i < elements_.size(); ++i)
+        if (ElementMatrixBarLinkQor* bar = dynamic_cast<ElementMatrixBarLinkQor*>(elements_[i]))
+            bar->releaseAnalysisTables();
 }
 
 bool FemQor::fullyFixed(const Node* n, bool withoutRowFixed) {
@@ -54,6 +76,193 @@ bool hasTable(const Table& table) {
 bool groundJoint(Node* n) {
     const NodeQor* joint = dynamic_cast<const NodeQor*>(n);
     return joint && joint->groundNode_;
+}
+
+}  // namespace
+
+namespace {
+
+// What the overlap clean-up reads of a bar: its ends, length and unit direction (from the first end to the
+// second), whether it is a bar at all and whether it is still switched on. A pair of joints that the ground
+// structure may join is judged from this record alone, before any element is made for it.
+struct OverlapBar {
+    const Node* const* ends;  // the element's nodes, or the pair's two joints
+    int endCount;
+    double length;
+    int direction;            // first of the direction's values in OverlapBars::directions
+    int components;           // values of the direction
+    bool bar;
+    bool active;
+};
+
+struct OverlapBars {
+    std::vector<OverlapBar> bars;
+    std::vector<double> directions;
+    std::vector<const Node*> pairEnds;  // two per pair of joints, in the order the pairs were added
+
+    // An element of the model as it stands: a spring of a line has no direction and no length.
+    void addElement(Element* e) {
+        const ElementMatrixBar* b = dynamic_cast<const ElementMatrixBar*>(e);
+        OverlapBar r{e->nodes_.data_, e->nodes_.size(), 0.0, -1, 0, b != nullptr, bool(e->active_)};
+        if (b) {
+            r.length = b->length_;
+            r.direction = static_cast<int>(directions.size());
+            const Vector<double>& c = b->rotation_[0];
+            r.components = c.size();
+            for (int i = 0; i < c.size(); ++i) directions.push_back(c[i]);
+        }
+        bars.push_back(r);
+    }
+    // A prospective bar between two joints: length and direction exactly as the bar would compute them.
+    void addPair(const Node* first, const Node* second) {
+        const Vector<double>& a = first->coordinates_;
+        const Vector<double>& b = second->coordinates_;
+        double sum = 0.0;
+        for (int i = 0; i < a.size(); ++i) sum += (b[i] - a[i]) * (b[i] - a[i]);
+        double length = std::sqrt(sum);
+        if (length == 0.0) length = 1e-12;
+        const int direction = static_cast<int>(directions.size());
+        for (int i = 0; i < a.size(); ++i) directions.push_back((b[i] - a[i]) / length);
+        bars.push_back(OverlapBar{nullptr, 2, length, direction, a.size(), true, true});
+        pairEnds.push_back(first);
+        pairEnds.push_back(second);
+    }
+    // Points the pairs at their joints once no more are added (the list of ends no longer moves).
+    void finish() {
+        std::size_t pair = 0;
+        for (OverlapBar& r : bars)
+            if (!r.ends) {
+                r.ends = &pairEnds[pair];
+                pair += 2;
+            }
+    }
+};
+
+// Switches off, at every joint of `joints`, the longer of two bars that leave it in the same direction, and
+// then the bars longer than `maximumLength`. Each joint's bars are taken in the order of `all.bars`, a bar
+// once for each of its ends there, as the joints' own lists hold them.
+void switchOffOverlaps(OverlapBars& all, const Vector<Node*>& joints, double maximumLength) {
+    all.finish();
+    std::vector<OverlapBar>& bars = all.bars;
+    // Each joint's bars as consecutive runs of one array (the joints' places by a map: a line's bar may end at
+    // a joint outside the list, which counts only for its degree).
+    std::unordered_map<const Node*, int> place;
+    place.reserve(static_cast<std::size_t>(joints.size()));
+    for (int j = 0; j < joints.size(); ++j) place.emplace(joints[j], j);
+    std::vector<int> endPlace;  // the place of each end of each bar
+    std::vector<int> degree(static_cast<std::size_t>(joints.size()), 0);
+    for (const OverlapBar& r : bars)
+        for (int a = 0; a < r.endCount; ++a) {
+            const auto found = place.emplace(r.ends[a], static_cast<int>(degree.size()));
+            if (found.second) degree.push_back(0);
+            endPlace.push_back(found.first->second);
+            ++degree[static_cast<std::size_t>(found.first->second)];
+        }
+    std::vector<std::size_t> first(degree.size() + 1, 0);
+    for (std::size_t j = 0; j < degree.size(); ++j) first[j + 1] = first[j] + static_cast<std::size_t>(degree[j]);
+    std::vector<int> listed(first.back());
+    {
+        std::vector<std::size_t> next(first.begin(), first.end() - 1);
+        std::size_t e = 0;
+        for (std::size_t b = 0; b < bars.size(); ++b)
+            for (int a = 0; a < bars[b].endCount; ++a) listed[next[static_cast<std::size_t>(endPlace[e++])]++] = int(b);
+    }
+    endPlace.clear();
+    endPlace.shrink_to_fit();
+
+    auto degreeOf = [&](const Node* n) { return degree[static_cast<std::size_t>(place.find(n)->second)]; };
+    auto countsTwice = [&](const OverlapBar& r) {
+        return r.bar && degreeOf(r.ends[0]) >= 2 && degreeOf(r.ends[1]) >= 2;
+    };
+    auto direction = [&](const OverlapBar& r) { return all.directions.data() + r.direction; };
+    // The unit direction of a bar, pointing away from joint j.
+    auto away = [&](const OverlapBar& r, const Node* j, std::vector<double>& u) {
+        const double* c = direction(r);
+        u.assign(c, c + r.components);
+        if (r.ends[0] != j)
+            for (double& v : u) v = -v;
+    };
+    std::vector<double> ua, ub;
+    // At a joint, every pair of its bars (a listed before b) that are both active when met and leave it in the
+    // same direction switches off the longer (b on equal lengths); a bar switched off during its own turn still
+    // takes part in the rest of it. `members` lists the joint's bars that can meet, in the joint's order.
+    auto compare = [&](const Node* joint, const std::vector<int>& members) {
+        for (std::size_t p = 0; p < members.size(); ++p) {
+            OverlapBar& a = bars[static_cast<std::size_t>(members[p])];
+            if (!a.active) continue;
+            away(a, joint, ua);
+            for (std::size_t q = p + 1; q < members.size(); ++q) {
+                OverlapBar& b = bars[static_cast<std::size_t>(members[q])];
+                if (!b.active) continue;
+                away(b, joint, ub);
+                double dot = 0.0;
+                for (std::size_t i = 0; i < ua.size() && i < ub.size(); ++i) dot += ua[i] * ub[i];
+                if (std::fabs(dot - 1.0) >= 1e-8) continue;
+                // Two bars leave the joint in the same direction: the longer passes through the other's far end.
+                if (a.length > b.length) a.active = false;
+                else b.active = false;
+            }
+        }
+    };
+
+    // Bars whose directions differ by a visible angle never meet the test above, so in a plane truss each
+    // joint's bars are sorted by the angle they leave at and only bars of one narrow fan are compared, pair by
+    // pair in list order as before: the joint costs its degree times its logarithm instead of its square. The
+    // fan's width (1e-3 rad) is far above the test's (1 - cos < 1e-8, about 1.4e-4 rad).
+    const double fan = 1e-3;
+    std::vector<int> members;
+    std::vector<std::pair<double, int>> fans;
+    for (int j = 0; j < joints.size(); ++j) {
+        const Node* joint = joints[j];
+        members.clear();
+        for (std::size_t k = first[static_cast<std::size_t>(j)]; k < first[static_cast<std::size_t>(j) + 1]; ++k) {
+            const OverlapBar& r = bars[static_cast<std::size_t>(listed[k])];
+            if (r.active && countsTwice(r)) members.push_back(listed[k]);
+        }
+        if (members.size() < 2) continue;
+        bool plane = true;
+        fans.clear();
+        for (std::size_t m = 0; m < members.size() && plane; ++m) {
+            const OverlapBar& r = bars[static_cast<std::size_t>(members[m])];
+            if (r.components != 2) {
+                plane = false;
+                break;
+            }
+            const double* c = direction(r);
+            const double sign = r.ends[0] == joint ? 1.0 : -1.0;
+            const double angle = std::atan2(sign * c[1], sign * c[0]);
+            if (!std::isfinite(angle)) plane = false;
+            // The place in `members` keeps bars listed twice at the joint apart.
+            else fans.emplace_back(angle, static_cast<int>(m));
+        }
+        if (!plane) {
+            compare(joint, members);
+            continue;
+        }
+        std::sort(fans.begin(), fans.end());
+        const std::vector<int> listOrder = members;
+        // Fans of neighbouring angles; the last fan joins the first when they meet across the angle pi.
+        std::vector<int> start;  // first place in `fans` of each fan
+        for (std::size_t i = 0; i < fans.size(); ++i)
+            if (i == 0 || fans[i].first - fans[i - 1].first >= fan) start.push_back(static_cast<int>(i));
+        const bool wraps = start.size() > 1 && fans.front().first + 2.0 * M_PI - fans.back().first < fan;
+        std::vector<int> places;
+        for (std::size_t f = 0; f < start.size(); ++f) {
+            if (wraps && f == 0) continue;  // taken with the last fan
+            const std::size_t end = f + 1 < start.size() ? static_cast<std::size_t>(start[f + 1]) : fans.size();
+            places.clear();
+            for (std::size_t i = static_cast<std::size_t>(start[f]); i < end; ++i) places.push_back(fans[i].second);
+            if (wraps && f + 1 == start.size())
+                for (std::size_t i = 0; i < static_cast<std::size_t>(start[1]); ++i) places.push_back(fans[i].second);
+            if (places.size() < 2) continue;
+            std::sort(places.begin(), places.end());
+            members.clear();
+            for (const int m : places) members.push_back(listOrder[static_cast<std::size_t>(m)]);
+            compare(joint, members);
+        }
+    }
+    for (OverlapBar& r : bars)
+        if (r.active && r.bar && r.length > maximumLength) r.active = false;
 }
 
 }  // namespace
@@ -130,7 +339,7 @@ void FemQor::meshGround() {
 
         // The joints in point order, then line by line with the lines' bars.
         nodes_.resize(counted);
-        elements_.resize(int(bars));
+        elements_.resize(lineBars);
         elements_ = static_cast<Element*>(nullptr);
         int placed = 0;
         auto place = [&](Node* n) {
@@ -155,27 +364,54 @@ void FemQor::meshGround() {
         // Every joint carries its supports before the pairs are chosen; the lines' bars see them too.
         elements_.resize(k);
         imposeDisplacements(nullptr);
-        elements_.resize(int(bars), nullptr);
+        // Most pairs of a grid of joints run along another, shorter pair and are removed at once: they are judged
+        // from their ends, length and direction, and only the pairs that stay get a bar.
+        OverlapBars all;
+        all.bars.reserve(static_cast<std::size_t>(bars));
+        all.directions.reserve(static_cast<std::size_t>(bars) * static_cast<std::size_t>(d));
+        all.pairEnds.reserve(static_cast<std::size_t>(bars - k) * 2);
+        for (int i = 0; i < k; ++i) all.addElement(elements_[i]);
         const Vector<Node*>& joints = nodes_;
+        for (int l = 0; l + 1 < joints.size(); ++l) {
+            Node* first = joints[l];
+            for (int m = l + 1; m < joints.size(); ++m) {
+                Node* second = joints[m];
+                if (!groundJoint(first) || !groundJoint(second)) continue;
+                if (fullyFixed(first, true) && fullyFixed(second, true)) continue;
+                if (materials_.size() == 0) throw Error("Error en datos: Elemento en nodos sin material definido", 3);
+                if (properties_.size() == 0) throw Error("Error en datos: Elemento en nodos sin propiedad definida", 3);
+                // The joints of every pair take part in the ground structure, as a bar's joints do.
+                first->active_ = true;
+                second->active_ = true;
+                if (first->values_.size() > 0) first->values_[0] = 0.0;
+                if (second->values_.size() > 0) second->values_[0] = 0.0;
+                all.addPair(first, second);
+            }
+        }
+        switchOffOverlaps(all, nodes_, maximumLength_);
+        for (int i = 0; i < k; ++i) elements_[i]->active_ = all.bars[static_cast<std::size_t>(i)].active;
+        int kept = k;
+        for (std::size_t b = static_cast<std::size_t>(k); b < all.bars.size(); ++b)
+            kept += all.bars[b].active ? 1 : 0;
+        elements_.resize(kept, nullptr);
         try {
-            for (int l = 0; l + 1 < joints.size(); ++l) {
-                Node* first = joints[l];
-                for (int m = l + 1; m < joints.size(); ++m) {
-                    Node* second = joints[m];
-                    if (!groundJoint(first) || !groundJoint(second)) continue;
-                    if (fullyFixed(first, true) && fullyFixed(second, true)) continue;
-                    addElementLinkQor(elements_[k], first, second);
-                    ++k;
-                }
+            for (std::size_t b = static_cast<std::size_t>(k); b < all.bars.size(); ++b) {
+                const OverlapBar& r = all.bars[b];
+                if (!r.active) continue;
+                addElementLinkQor(elements_[k], const_cast<Node*>(r.ends[0]), const_cast<Node*>(r.ends[1]));
+                ++k;
             }
         } catch (...) {
             elements_.resize(k);
             throw;
         }
         elements_.resize(k);
+        searchElementsNodes();
+        EliminarNodosInactivos(false);
+        EliminarElementosInactivos();
+    } else {
+        EliminarElementosSuperpuestos();
     }
-
-    EliminarElementosSuperpuestos();
     searchElementsNodes();
 }
 
@@ -208,97 +444,11 @@ void FemQor::addElementLinkQor(Element*& slot, Node* first, Node* second) {
 
 void FemQor::EliminarElementosSuperpuestos() {
     searchElementsNodes();
-    // Only bars have a direction and a length (a spring of a line has neither).
-    auto isBar = [](const Element* e) { return dynamic_cast<const ElementMatrixBar*>(e) != nullptr; };
-    auto countsTwice = [&isBar](const Element* e) {
-        return isBar(e) && e->nodes_[0]->elements_.size() >= 2 && e->nodes_[1]->elements_.size() >= 2;
-    };
-    // The unit direction of a bar, pointing away from joint j.
-    auto away = [](Element* e, const Node* j, Vector<double>& u) {
-        const Vector<double>& c = static_cast<ElementMatrixBar*>(e)->rotation_[0];
-        u = c;
-        if (e->nodes_[0] != j)
-            for (int i = 0; i < u.size(); ++i) u[i] = -u[i];
-    };
-    Vector<double> ua, ub;
-    // At a joint, every pair of its bars (a listed before b) that are both active when met and leave it in the
-    // same direction switches off the longer (b on equal lengths); a bar switched off during its own turn still
-    // takes part in the rest of it. `members` lists the positions in the joint's list that can meet, in order.
-    auto compare = [&](Node* joint, const std::vector<int>& members) {
-        const Vector<Element*>& bars = joint->elements_;
-        for (std::size_t p = 0; p < members.size(); ++p) {
-            Element* a = bars[members[p]];
-            if (!a->active_) continue;
-            away(a, joint, ua);
-            for (std::size_t q = p + 1; q < members.size(); ++q) {
-                Element* b = bars[members[q]];
-                if (!b->active_) continue;
-                away(b, joint, ub);
-                double dot = 0.0;
-                for (int i = 0; i < ua.size() && i < ub.size(); ++i) dot += ua[i] * ub[i];
-                if (std::fabs(dot - 1.0) >= 1e-8) continue;
-                // Two bars leave the joint in the same direction: the longer passes through the other's far end.
-                if (lengthElement(a) > lengthElement(b)) a->active_ = false;
-                else b->active_ = false;
-            }
-        }
-    };
-
-    // Bars whose directions differ by a visible angle never meet the test above, so in a plane truss each
-    // joint's bars are sorted by the angle they leave at and only bars of one narrow fan are compared, pair by
-    // pair in list order as before: the joint costs its degree times its logarithm instead of its square. The
-    // fan's width (1e-3 rad) is far above the test's (1 - cos < 1e-8, about 1.4e-4 rad).
-    const double fan = 1e-3;
-    std::vector<int> members;
-    std::vector<std::pair<double, int>> fans;
-    for (int j = 0; j < nodes_.size(); ++j) {
-        Node* joint = nodes_[j];
-        const Vector<Element*>& bars = joint->elements_;
-        members.clear();
-        for (int k = 0; k < bars.size(); ++k)
-            if (bars[k]->active_ && countsTwice(bars[k])) members.push_back(k);
-        if (members.size() < 2) continue;
-        bool plane = true;
-        fans.clear();
-        for (const int k : members) {
-            const Vector<double>& c = static_cast<ElementMatrixBar*>(bars[k])->rotation_[0];
-            if (c.size() != 2) {
-                plane = false;
-                break;
-            }
-            const double sign = bars[k]->nodes_[0] == joint ? 1.0 : -1.0;
-            const double angle = std::atan2(sign * c[1], sign * c[0]);
-            if (!std::isfinite(angle)) {
-                plane = false;
-                break;
-            }
-            fans.emplace_back(angle, k);
-        }
-        if (!plane) {
-            compare(joint, members);
-            continue;
-        }
-        std::sort(fans.begin(), fans.end());
-        // Fans of neighbouring angles; the last fan joins the first when they meet across the angle pi.
-        std::vector<int> start;  // first place in `fans` of each fan
-        for (std::size_t i = 0; i < fans.size(); ++i)
-            if (i == 0 || fans[i].first - fans[i - 1].first >= fan) start.push_back(static_cast<int>(i));
-        const bool wraps = start.size() > 1 && fans.front().first + 2.0 * M_PI - fans.back().first < fan;
-        for (std::size_t f = 0; f < start.size(); ++f) {
-            if (wraps && f == 0) continue;  // taken with the last fan
-            const std::size_t end = f + 1 < start.size() ? static_cast<std::size_t>(start[f + 1]) : fans.size();
-            members.clear();
-            for (std::size_t i = static_cast<std::size_t>(start[f]); i < end; ++i) members.push_back(fans[i].second);
-            if (wraps && f + 1 == start.size())
-                for (std::size_t i = 0; i < static_cast<std::size_t>(start[1]); ++i) members.push_back(fans[i].second);
-            if (members.size() < 2) continue;
-            std::sort(members.begin(), members.end());
-            compare(joint, members);
-        }
-    }
-    for (int i = 0; i < elements_.size(); ++i)
-        if (elements_[i]->active_ && isBar(elements_[i]) && lengthElement(elements_[i]) > maximumLength_)
-            elements_[i]->active_ = false;
+    OverlapBars all;
+    all.bars.reserve(static_cast<std::size_t>(elements_.size()));
+    for (int i = 0; i < elements_.size(); ++i) all.addElement(elements_[i]);
+    switchOffOverlaps(all, nodes_, maximumLength_);
+    for (int i = 0; i < elements_.size(); ++i) elements_[i]->active_ = all.bars[static_cast<std::size_t>(i)].active;
     EliminarNodosInactivos(false);
     EliminarElementosInactivos();
 }

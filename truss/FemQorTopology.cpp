@@ -39,6 +39,9 @@ void FemQor::saveTopology(int slot) {
         else bars[j] = new ElementMatrixBarLinkQor(*bar);
         Element* copy = bars[j];
         for (int k = 0; k < 2; ++k) copy->nodes_[k] = static_cast<NodeQor*>(bar->nodes_[k])->link_;
+        // A switched-off candidate is kept as small as the model keeps it: restored, it makes its tables again
+        // when an analysis takes it in.
+        if (!bar->active_) static_cast<ElementMatrixBarLinkQor*>(copy)->releaseAnalysisTables();
     }
 }
 

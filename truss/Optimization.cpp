@@ -279,6 +279,8 @@ void Optimization::initialize() {
         if (joints.empty()) throw Error("Error en optimización: La topología es inestable", 3);
         throw Error("Error en optimización: La topología es inestable en nudos [", joints, "]", 3);
     }
+    // The forces are read; the tables of tens of thousands of candidates would only weigh on the programme.
+    model.releaseAnalysisTables();
 }
 
 bool Optimization::DimensionarMoviles() {

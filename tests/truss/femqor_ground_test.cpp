@@ -1,7 +1,10 @@
 // The ground structure: candidate bars between the joints, overlapping candidates removed, loads and supports
 // on the joints, free degrees of freedom; symmetry restraints of new joints and deletions.
+#include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "femqor_test_support.h"
 #include "kelo/elements/Element.h"
@@ -213,6 +216,67 @@ TEST_F(FemQorGround, EqualBarsInOneDirection) {
     EXPECT_EQ(a->elements_.size(), 1);
     EXPECT_EQ(c->elements_.size(), 1);
     EXPECT_EQ(model.nodes_.size(), 5);
+}
+
+TEST_F(FemQorGround, PairsKeptAreThoseNoJointInterrupts) {
+    // On joints at whole coordinates the overlap clean-up keeps exactly the pairs with no third joint inside
+    // their segment, leaving out the pairs of two fully held joints.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> joints;
+        std::vector<int> held;  // points fixed in both directions
+        int roller;             // a point held vertically only, 0 none
+    };
+    auto grid = [](int nx, int ny) {
+        std::vector<std::pair<int, int>> g;
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j) g.push_back({i, j});
+        return g;
+    };
+    const Case cases[] = {
+        {"grid 4 x 4", grid(4, 4), {}, 1},
+        {"grid 5 x 3, left column held", grid(5, 3), {1, 2, 3}, 0},
+        {"slanted line and scattered joints", {{0, 0}, {3, 1}, {6, 2}, {9, 3}, {1, 5}, {2, -1}, {4, 4}, {8, 0}, {5, 2}},
+         {2, 6}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> points, supports;
+        for (std::size_t i = 0; i < c.joints.size(); ++i)
+            points.push_back(std::to_string(i + 1) + " " + std::to_string(c.joints[i].first) + " " +
+                             std::to_string(c.joints[i].second));
+        for (int h : c.held) supports.push_back(std::to_string(h) + " 1 0 0");
+        if (c.roller > 0) supports.push_back(std::to_string(c.roller) + " 1 LIBRE 0");
+        std::string text = "PUNTOS\r\n";
+        for (const std::string& p : points) text += p + "\r\n";
+        text += lines({"MATERIALES", "1 YOUNG 210000 DENSIDAD 7850 TENSIÓN 260", "PROPIEDADES", "1 0.0001",
+                       "ELEMENTOS_NODOS", "ARTICULADO 1 1", "DESPLAZAMIENTOS_GLOBALES_PUNTOS"});
+        for (const std::string& h : supports) text += h + "\r\n";
+        text += "CARGAS_GLOBALES_PUNTOS\r\n" + std::to_string(c.joints.size()) + " 1 0 -1\r\n";
+        FemQor model;
+        ASSERT_FALSE(readText(model, text));
+        model.fem(nullptr, false);
+
+        std::set<std::pair<int, int>> expected;
+        const int n = static_cast<int>(c.joints.size());
+        auto held = [&c](int id) { return std::find(c.held.begin(), c.held.end(), id) != c.held.end(); };
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b) {
+                if (held(a + 1) && held(b + 1)) continue;
+                const long long ax = c.joints[a].first, ay = c.joints[a].second;
+                const long long dx = c.joints[b].first - ax, dy = c.joints[b].second - ay;
+                bool interrupted = false;
+                for (int k = 0; k < n && !interrupted; ++k) {
+                    if (k == a || k == b) continue;
+                    const long long kx = c.joints[k].first - ax, ky = c.joints[k].second - ay;
+                    const long long along = kx * dx + ky * dy;
+                    interrupted = kx * dy - ky * dx == 0 && along > 0 && along < dx * dx + dy * dy;
+                }
+                if (!interrupted) expected.insert({a + 1, b + 1});
+            }
+        EXPECT_EQ(bars(model), expected);
+        EXPECT_EQ(model.elements_.size(), static_cast<int>(expected.size()));
+    }
 }
 
 TEST_F(FemQorGround, SymmetryRestraintsOfNewJoints) {
