@@ -129,7 +129,7 @@ Programme unbounded() {
     return ::testing::AssertionSuccess();
 }
 
-// What the holder gives for the plain costs, then for the second ones from the plain solve's basis.
+// What the holder gives for the plain costs, then for the second ones.
 struct InTurn {
     std::unique_ptr<SimplexSparse> lp;
     LinearSolution first, second;
@@ -147,10 +147,9 @@ InTurn inTurn(const Programme& p) {
     keep(r.first);
     if (!r.first.failed && !p.again.empty()) {
         p.fill(*r.lp, p.again);
-        r.lp->resolveWithNewCosts();
+        r.lp->ResolverSimplex();
         keep(r.second);
     }
-    r.lp->releaseSolver();
     return r;
 }
 
@@ -168,7 +167,7 @@ struct WorkersScope {
 
 }  // namespace
 
-// The solve a worker makes, and the second one from its basis, are those of the holder solving in turn, to the
+// The solve a worker makes, and the second one, are those of the holder solving in turn, to the
 // last bit, whatever thread runs them; a failed first solve has no second.
 TEST(SimplexAhead, AnotherThreadSolvesToTheSameBitsAsTheHolder) {
     const struct {
@@ -208,8 +207,6 @@ TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
     auto lp = p.holder(p.costs);
     ASSERT_TRUE(ahead.take(*lp));
     EXPECT_TRUE(sameBits(expected.first, *lp));
-    ASSERT_NE(ahead.takenCosts(), nullptr);
-    EXPECT_EQ(*ahead.takenCosts(), p.costs);
 
     p.fill(*lp, p.again);
     ASSERT_TRUE(ahead.takeAgain(*lp));
@@ -239,7 +236,6 @@ TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
         auto changed = p.holder(p.costs);
         c.change(*changed);
         EXPECT_FALSE(ahead.take(*changed));
-        EXPECT_EQ(ahead.takenCosts(), nullptr);
         EXPECT_FALSE(ahead.takeAgain(*changed));
     }
 
