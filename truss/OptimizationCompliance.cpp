@@ -340,6 +340,8 @@ void OptimizationCompliance::anticipateTopologies(int next) {
     }
 }
 
+std::size_t OptimizationCompliance::programmesHeld() const { return ahead_ ? ahead_->held() : 0; }
+
 void OptimizationCompliance::optimizeTopology() {
     FemQor& model = *model_;
     // A material without the values the programme needs stops here, before anything is built.

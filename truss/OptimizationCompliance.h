@@ -30,6 +30,8 @@ public:
     // whose step will end infeasible, and has them solved ahead on worker threads, so that the candidate loop
     // finds their solutions ready; those of the candidates already tried are let go. next = 0 starts a search.
     void anticipateTopologies(int next) override;
+    // The programmes held for the candidate loop, solved or waiting to be.
+    std::size_t programmesHeld() const;
 
 private:
     // Where the programme of the current topology has its rows and entries.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -307,13 +308,35 @@ public:
     void anticipateTopologies(int) override {}
 };
 
-// The results file of a whole run, run times left out.
-std::string runBytes(const std::string& text, bool ahead, const std::string& name) {
+// The most programmes held ahead, and the most candidates of a search, in a run.
+struct Watch {
+    std::size_t mostHeld = 0;
+    int mostCandidates = 0;
+};
+
+class Watched : public kelo::OptimizationCompliance {
+public:
+    Watched(kelo::FemQor* model, Watch& watch) : OptimizationCompliance(model), watch_(watch) {}
+    void anticipateTopologies(int next) override {
+        OptimizationCompliance::anticipateTopologies(next);
+        watch_.mostHeld = std::max(watch_.mostHeld, programmesHeld());
+        watch_.mostCandidates = std::max(watch_.mostCandidates, candidateJoints_.rows());
+    }
+
+private:
+    Watch& watch_;
+};
+
+// The results file of a whole run, run times left out; the run solves ahead and is watched, or solves in turn.
+std::string runBytes(const std::string& text, bool ahead, const std::string& name, Watch* watch = nullptr) {
     optimization_test::Truss run(text);
     kelo::FemQor& m = run.model;
     m.text_ = text;
-    if (!ahead) {
-        run.optimization.reset();
+    run.optimization.reset();
+    Watch unwatched;
+    if (ahead) {
+        run.optimization = std::make_unique<Watched>(&m, watch ? *watch : unwatched);
+    } else {
         run.optimization = std::make_unique<OneAfterAnother>(&m);
     }
     try {
@@ -346,10 +369,11 @@ std::string bridgeText(int iterations) {
 }  // namespace
 
 // The candidates' programmes (plain, perturbed and the retries with all bars) solved ahead on workers leave the
-// run exactly as solving each when its step comes: the results files agree byte for byte.
+// run exactly as solving each when its step comes, whatever the number of workers: the results files agree byte
+// for byte. Only the candidates the loop comes to soon are laid out: the programmes held stay a few per worker
+// however many candidates a search has.
 TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
     optimization_test::HooksScope hooks;
-    WorkersScope workers(3);
     const struct {
         const char* name;
         std::string text;
@@ -361,8 +385,19 @@ TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string inTurn = runBytes(c.text, false, c.name);
-        const std::string ahead = runBytes(c.text, true, c.name);
         ASSERT_GT(inTurn.size(), 1000u);
-        EXPECT_TRUE(inTurn == ahead);
+        for (int count : {1, 3}) {
+            SCOPED_TRACE(std::to_string(count) + " workers");
+            WorkersScope workers(count);
+            Watch watch;
+            const std::string ahead = runBytes(c.text, true, c.name, &watch);
+            EXPECT_TRUE(inTurn == ahead);
+            // A candidate holds its plain programme and its retry at most.
+            const std::size_t bound = 2 * static_cast<std::size_t>(4 * count + 4);
+            EXPECT_LE(watch.mostHeld, bound);
+            if (count == 1) {
+                EXPECT_GT(watch.mostCandidates, static_cast<int>(bound));
+            }
+        }
     }
 }
