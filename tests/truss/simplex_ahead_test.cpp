@@ -197,7 +197,8 @@ TEST(SimplexAhead, AnotherThreadSolvesToTheSameBitsAsTheHolder) {
 }
 
 // A solution goes only to a holder whose programme equals the one solved in every bit, costs included; the
-// second solution only while the holder still holds that programme, with the second costs.
+// second solution only while the holder still holds that programme, with the second costs; none once the
+// programme is let go.
 TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
     const Programme p = classic();
     const InTurn expected = inTurn(p);
@@ -249,8 +250,18 @@ TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
     zero->costs_[0][0] = 0.0;
     EXPECT_TRUE(ahead.take(*zero));
 
+    // A programme let go is handed out no more, and the others stay.
+    const std::size_t held = ahead.held();
+    ahead.forget(0);
+    EXPECT_EQ(ahead.held(), held - 1);
+    auto gone = p.holder(p.costs);
+    EXPECT_FALSE(ahead.take(*gone));
+    auto kept = classic(2.0).holder(classic(2.0).costs);
+    EXPECT_TRUE(ahead.take(*kept));
+
     ahead.clear();
-    auto again = p.holder(p.costs);
+    EXPECT_EQ(ahead.held(), 0u);
+    auto again = classic(2.0).holder(classic(2.0).costs);
     EXPECT_FALSE(ahead.take(*again));
 }
 
