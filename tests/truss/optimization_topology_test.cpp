@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "kelo/core/Clock.h"
+#include "optimization_run_support.h"
 #include "optimization_test_support.h"
 #include "truss/MaterialQor.h"
 #include "truss/Numerical.h"
 #include "truss/Random.h"
 #include "truss/Simplex.h"
+#include "truss/SimplexAhead.h"
 
 using namespace optimization_test;
 using kelo::ElementMatrixBarLinkQor;
@@ -451,6 +453,39 @@ TEST(OptimizationTopology, SolverOutOfMemoryIsTheMemoryErrorOfTheRun) {
     run.optimization->initialize();
     run.optimization->optimizeTopology();
     EXPECT_EQ(run.optimization->objective_, untouched.optimization->objective_);
+}
+
+// A programme the solver cannot solve in any way is a candidate that cannot be used: the candidate loop goes
+// on past it, and a run whose every candidate fails ends with the warning that no better topology exists,
+// keeping the states it stored.
+TEST(OptimizationTopology, CandidatesTheSolverCannotSolveArePassedOver) {
+    HooksScope hooks;
+    struct Seams {
+        Seams() { kelo::SimplexAhead::preset_ = 0; }
+        ~Seams() {
+            kelo::SimplexAhead::preset_ = -1;
+            kelo::Numerical::refuseAttempt_ = nullptr;
+        }
+    } seams;
+    const std::string text = optimization_run::layoutText(
+        {"bridge", 5, 3, 2, 1, {{0, 0, true, true}, {4, 0, false, true}}, {{2, 0, 0, -260.0 / 7850.0}}, 8});
+    Truss run(text);
+    kelo::FemQor& m = run.model;
+    m.text_ = text;
+    // Every solve fails once the first state is stored.
+    bool refuse = false;
+    int refused = 0;
+    kelo::Numerical::refuseAttempt_ = [&](kelo::Numerical::Attempt) {
+        refused += refuse ? 1 : 0;
+        return refuse;
+    };
+    Optimization::hooks_.traceOptimization = [&](Optimization&) { refuse = refuse || m.iterationsStored_ >= 2; };
+    const kelo::Error e = femqor_test::errorOf([&] { run.optimization->optimize(); });
+    EXPECT_EQ(e.kind_, 2);
+    EXPECT_EQ(e.message_, "Aviso en optimización: No se encuentra una nueva topología mejor");
+    EXPECT_GT(refused, 0);
+    ASSERT_EQ(m.iterationsStored_, 2);
+    EXPECT_EQ(optimization_run::checkState(m, 1), "");
 }
 
 }  // namespace
