@@ -247,7 +247,7 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
 }
 
 void Numerical::simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
-                        LinearSolution& second) {
+                        LinearSolution& second, const std::function<bool(const LinearSolution&)>& againWhen) {
     const int n = static_cast<int>(programme.costs.size());
     const int m = static_cast<int>(programme.rowTypes.size());
     first.failed = second.failed = true;
@@ -256,8 +256,8 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
     const bool twice = static_cast<int>(again.size()) == n;
     first.primal.assign(static_cast<std::size_t>(n), 0.0);
     first.duals.assign(static_cast<std::size_t>(m), 0.0);
-    second.primal.assign(twice ? static_cast<std::size_t>(n) : 0, 0.0);
-    second.duals.assign(twice ? static_cast<std::size_t>(m) : 0, 0.0);
+    second.primal.clear();
+    second.duals.clear();
     Arrays a{n,
              m,
              static_cast<int>(programme.entryRows.size()),
@@ -272,9 +272,11 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
              programme.columnUpper.data()};
     const Triplets t(a);
     first.failed = solveFresh(a, t, first.objective, first.primal.data(), first.duals.data());
-    if (!first.failed && twice) {
+    if (!first.failed && twice && (!againWhen || againWhen(first))) {
         // A programme of its own, solved from the start: a basis carried over from the first solve may end at
         // another of the optimal vertices of a degenerate programme.
+        second.primal.assign(static_cast<std::size_t>(n), 0.0);
+        second.duals.assign(static_cast<std::size_t>(m), 0.0);
         a.costs = again.data();
         second.failed = solveFresh(a, t, second.objective, second.primal.data(), second.duals.data());
     }

@@ -67,13 +67,15 @@ public:
                         const Vector<int>& rowTypes, const Vector<double>& columnLower,
                         const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
                         Vector<double>& duals);
-    // Solves a programme as the first simplex() does and, when `again` holds one cost per column and the first
-    // solve did not fail, solves the programme with those costs as well, as a programme of its own. Each
-    // solution is bit for bit that of the first simplex() on the same arrays. Any thread may call it: each
-    // solve has its own GLPK problem, and GLPK keeps one environment per thread, which stays until the thread
-    // calls releaseThread().
+    // Solves a programme as the first simplex() does and, when `again` holds one cost per column, the first
+    // solve did not fail and `againWhen` (when given) wants it of the first solution, solves the programme with
+    // those costs as well, as a programme of its own; otherwise `second` is failed and empty. Each solution is
+    // bit for bit that of the first simplex() on the same arrays. Any thread may call it: each solve has its
+    // own GLPK problem, and GLPK keeps one environment per thread, which stays until the thread calls
+    // releaseThread().
     static void simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
-                        LinearSolution& second);
+                        LinearSolution& second,
+                        const std::function<bool(const LinearSolution&)>& againWhen = nullptr);
     // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
     static void releaseThread();
 

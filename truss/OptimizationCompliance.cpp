@@ -3,6 +3,7 @@
 #include "truss/OptimizationCompliance.h"
 
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -152,26 +153,29 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
     const Layout layout = layOut();
     const int rows = static_cast<int>(layout.rowBars.size());
     if (layout.columns < 1 || rows < 1) return -1;
-    if (outline) {
+    // The workers read the outline while the loop goes on: they get a copy of their own.
+    auto shape = std::make_shared<Outline>();
+    {
         // What the degree of the topology after the programme depends on, as GradoHiperestaticidad counts it:
         // the rows whose bars keep an area, and the free components of the joints those bars end at.
         const FemQor& model = *model_;
+        Outline& o = *shape;
         const int jointCount = model.nodes_.size();
-        outline->freeDofs.assign(static_cast<std::size_t>(jointCount), 0);
+        o.freeDofs.assign(static_cast<std::size_t>(jointCount), 0);
         for (int n = 0; n < jointCount; ++n) {
             const Node* joint = model.nodes_[n];
             if (joint->restrained_.rows() <= 1) continue;
             const Vector<bool>& held = joint->restrained_[1];
             for (int k = 0; k < joint->dofNumbers_.size(); ++k)
-                if (k < held.size() && !held[k]) ++outline->freeDofs[static_cast<std::size_t>(n)];
+                if (k < held.size() && !held[k]) ++o.freeDofs[static_cast<std::size_t>(n)];
         }
-        outline->rowEnds.clear();
-        outline->rowAreas.clear();
+        o.rowEnds.clear();
+        o.rowAreas.clear();
         for (const Element* e : layout.rowBars) {
             const auto* bar = static_cast<const ElementMatrixBarLinkQor*>(e);
             const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
-            for (int end = 0; end < 2; ++end) outline->rowEnds.push_back(layout.jointIndex.at(bar->nodes_[end]));
-            outline->rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
+            for (int end = 0; end < 2; ++end) o.rowEnds.push_back(layout.jointIndex.at(bar->nodes_[end]));
+            o.rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
         }
     }
     if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
@@ -194,9 +198,17 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
     copy(p.costs, lp.costs_[0]);
     copy(p.columnLower, lp.columnLower_);
     copy(p.columnUpper, lp.columnUpper_);
-    // The perturbed pass, should the plain one give a mechanism, differs in the costs only.
+    // The perturbed pass, should the plain one give a mechanism, differs in the costs only. It is solved only
+    // when the plain solution leaves one (the model confirms it when the step comes; should it not, the holder
+    // solves the pass itself).
     fillCosts(lp, true);
     copy(task.again, lp.costs_[0]);
+    task.againWhen = [shape](const LinearSolution& plain) { return shape->degree(plain.duals) < 0; };
+    if (outline) {
+        outline->rowEnds = shape->rowEnds;
+        outline->rowAreas = shape->rowAreas;
+        outline->freeDofs = shape->freeDofs;
+    }
     const int id = ahead_->add(std::move(task), order);
     if (outline) outline->id = id;
     return id;

@@ -255,7 +255,8 @@ void SimplexAhead::work(Worker& me) {
 
 void SimplexAhead::solve(Entry& entry) {
     try {
-        Numerical::simplex(entry.task.programme, entry.task.again, entry.first, entry.second);
+        Numerical::simplex(entry.task.programme, entry.task.again, entry.first, entry.second,
+                           entry.task.againWhen);
     } catch (...) {
         // Out of memory, most likely: the holder solves the programme itself and meets the trouble there.
         entry.broken = true;
@@ -307,7 +308,7 @@ bool SimplexAhead::take(Simplex& lp) {
 
 bool SimplexAhead::takeAgain(Simplex& lp) {
     Entry* entry = taken_;
-    if (!entry || entry->first.failed || entry->task.again.empty()) return false;
+    if (!entry || entry->first.failed || entry->task.again.empty() || entry->second.primal.empty()) return false;
     if (!sameProgramme(lp, entry->task.programme) || !same(entry->task.again, lp.costs_[0])) return false;
     give(entry->second, lp);
     return true;

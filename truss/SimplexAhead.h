@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@ public:
     struct Task {
         LinearProgramme programme;
         std::vector<double> again;   // costs of the second solve; empty for none
+        // Whether the second solve is wanted after the first one's solution; empty: always. Called on a worker.
+        std::function<bool(const LinearSolution&)> againWhen;
     };
 
     // workers < 0: preset_ when that is set, else as many as suit the machine. With none, nothing is solved
@@ -66,7 +69,7 @@ public:
     // computed here when no worker has started on it. The programme is remembered for takeAgain.
     bool take(Simplex& lp);
     // The same for the second solve of the programme taken last: true when the holder still holds that
-    // programme, with the second costs. False leaves the holder as it was.
+    // programme, with the second costs, and the second solve was wanted. False leaves the holder as it was.
     bool takeAgain(Simplex& lp);
 
 private:

@@ -295,6 +295,32 @@ TEST(SimplexAhead, EveryProgrammeGetsItsOwnSolutionsWhateverTheWorkersAndTheOrde
     }
 }
 
+// The second solve is made only when the task's condition wants it of the first solution; without it the
+// holder solves the second costs itself, to the same bits.
+TEST(SimplexAhead, SecondSolveOnlyWhenTheFirstSolutionWantsIt) {
+    const Programme p = joint();
+    const InTurn expected = inTurn(p);
+    for (bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted ? "wanted" : "not wanted");
+        SimplexAhead ahead(1);
+        SimplexAhead::Task task = p.task();
+        std::vector<double> seen;
+        task.againWhen = [&seen, wanted](const LinearSolution& first) {
+            seen = first.duals;
+            return wanted;
+        };
+        ahead.add(std::move(task), 0);
+        auto lp = p.holder(p.costs);
+        ASSERT_TRUE(ahead.take(*lp));
+        EXPECT_TRUE(bitsEqual(ahead.first(0), expected.first));
+        EXPECT_EQ(seen, expected.first.duals);
+        p.fill(*lp, p.again);
+        EXPECT_EQ(ahead.takeAgain(*lp), wanted);
+        if (!wanted) lp->ResolverSimplex();
+        EXPECT_TRUE(sameBits(expected.second, *lp));
+    }
+}
+
 // Programmes still waiting when the work is called off are dropped: clearing and destroying return at once,
 // with nothing left running.
 TEST(SimplexAhead, CallingOffDropsWhatWaits) {
