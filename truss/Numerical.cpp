@@ -2,8 +2,17 @@
 
 #include <glpk.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 #ifndef QORWIN_X86
@@ -45,19 +54,6 @@ int rowKind(int type) {
 
 namespace {
 
-template <class T>
-bool sameValues(const std::vector<T>& kept, const Vector<T>& now) {
-    if (static_cast<int>(kept.size()) != now.size()) return false;
-    for (int i = 0; i < now.size(); ++i)
-        if (!(kept[static_cast<std::size_t>(i)] == now[i])) return false;
-    return true;
-}
-
-template <class T>
-void copyValues(std::vector<T>& to, const Vector<T>& from) {
-    to.assign(from.data_, from.data_ + from.size());
-}
-
 // The arrays of a programme as the gateway reads them (see Numerical::simplex).
 struct Arrays {
     int columns, rows, entries;
@@ -72,53 +68,145 @@ struct Arrays {
     const double* columnUpper;
 };
 
-Arrays arrays(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
-              const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
-              const Vector<int>& rowTypes, const Vector<double>& columnLower, const Vector<double>& columnUpper,
-              int n, int m) {
-    return {n,           m,           entryRows.size(), values.data_,      entryRows.data_,  entryColumns.data_,
-            rowLower.data_, rowUpper.data_, costs.data_,      rowTypes.data_, columnLower.data_, columnUpper.data_};
+// The triplets as GLPK reads them, from position 1. Made before any GLPK call: nothing that owns memory may
+// live inside the guarded calls below.
+struct Triplets {
+    std::vector<int> ia, ja;
+    std::vector<double> ar;
+    explicit Triplets(const Arrays& a)
+        : ia(static_cast<std::size_t>(a.entries) + 1, 0),
+          ja(static_cast<std::size_t>(a.entries) + 1, 0),
+          ar(static_cast<std::size_t>(a.entries) + 1, 0.0) {
+        for (int k = 0; k < a.entries; ++k) {
+            ia[static_cast<std::size_t>(k) + 1] = a.entryRows[k];
+            ja[static_cast<std::size_t>(k) + 1] = a.entryColumns[k];
+            ar[static_cast<std::size_t>(k) + 1] = a.values[k];
+        }
+    }
+};
+
+// ---- GLPK's failures ----
+// GLPK ends the process on an internal error, running out of memory among them, unless an error hook leaves
+// by a long jump; its environment (every problem of the thread with it) must then be freed. Every GLPK call
+// therefore runs inside guarded(), whose work holds nothing that a jump could skip the destruction of.
+
+struct GlpkCall {
+    std::jmp_buf jump;
+    char said[200];   // the end of what GLPK last printed: the reason of a failure
+    std::size_t length;
+};
+thread_local GlpkCall glpkCall;
+
+int heard(void* info, const char* text) {
+    GlpkCall& call = *static_cast<GlpkCall*>(info);
+    const std::size_t size = std::strlen(text);
+    if (call.length + size + 1 > sizeof call.said) call.length = 0;
+    for (std::size_t k = 0; k < size && call.length + 1 < sizeof call.said; ++k) call.said[call.length++] = text[k];
+    call.said[call.length] = '\0';
+    return 1;   // nothing reaches the terminal
+}
+
+[[noreturn]] void glpkFailed(void* info) { std::longjmp(static_cast<GlpkCall*>(info)->jump, 1); }
+
+// The memory GLPK may take on one thread, in megabytes: three quarters of what the process may have (its
+// address-space and data limits, and the machine's memory).
+int glpkMemoryLimit() {
+    if (Numerical::glpkMemoryLimit_ > 0) return Numerical::glpkMemoryLimit_;
+    std::uint64_t bytes = std::numeric_limits<std::uint64_t>::max();
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) bytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            bytes = std::min<std::uint64_t>(bytes, limit.rlim_cur);
+    }
+    const std::uint64_t megabytes = bytes / 4 * 3 >> 20;
+    return static_cast<int>(std::clamp<std::uint64_t>(megabytes, 1, std::numeric_limits<int>::max()));
+}
+
+// Runs `work` (GLPK calls on plain data only) under the error hook. True when it ran to its end. False when
+// GLPK failed inside it: the thread's GLPK environment is freed, with every problem it held. A failure for
+// want of memory throws std::bad_alloc instead, as any allocation of the program does.
+template <class Work>
+bool guarded(Work& work) {
+    const int started = glp_init_env();
+    if (started == 2) throw std::bad_alloc();
+    if (started != 0 && started != 1) return false;
+    GlpkCall& call = glpkCall;
+    call.length = 0;
+    call.said[0] = '\0';
+    glp_term_hook(heard, &call);
+    glp_error_hook(glpkFailed, &call);
+    if (setjmp(call.jump) == 0) {
+        glp_mem_limit(glpkMemoryLimit());
+        work();
+        glp_error_hook(nullptr, nullptr);
+        glp_term_hook(nullptr, nullptr);
+        return true;
+    }
+    glp_free_env();
+    if (std::strstr(call.said, "memory") != nullptr) throw std::bad_alloc();
+    return false;
 }
 
 // A new GLPK problem of the programme.
-glp_prob* buildProblem(const Arrays& a) {
-    const int n = a.columns;
-    const int m = a.rows;
-    const int entries = a.entries;
-    // GLPK reads the triplets from position 1. (Made first: nothing may throw while the problem exists.)
-    std::vector<int> ia(static_cast<std::size_t>(entries) + 1, 0);
-    std::vector<int> ja(static_cast<std::size_t>(entries) + 1, 0);
-    std::vector<double> ar(static_cast<std::size_t>(entries) + 1, 0.0);
-    for (int k = 0; k < entries; ++k) {
-        ia[k + 1] = a.entryRows[k];
-        ja[k + 1] = a.entryColumns[k];
-        ar[k + 1] = a.values[k];
-    }
+glp_prob* buildProblem(const Arrays& a, const Triplets& t) {
     glp_prob* problem = glp_create_prob();
     glp_set_obj_dir(problem, GLP_MIN);
-    glp_add_cols(problem, n);
-    for (int j = 1; j <= n; ++j) {
+    glp_add_cols(problem, a.columns);
+    for (int j = 1; j <= a.columns; ++j) {
         glp_set_obj_coef(problem, j, a.costs[j - 1]);
         double lower = a.columnLower[j - 1];
         double upper = a.columnUpper[j - 1];
         glp_set_col_bnds(problem, j, columnKind(lower, upper), lower, upper);
     }
-    glp_add_rows(problem, m);
-    for (int i = 1; i <= m; ++i)
+    glp_add_rows(problem, a.rows);
+    for (int i = 1; i <= a.rows; ++i)
         glp_set_row_bnds(problem, i, rowKind(a.rowTypes[i - 1]), a.rowLower[i - 1], a.rowUpper[i - 1]);
-
-    glp_load_matrix(problem, entries, ia.data(), ja.data(), ar.data());
+    glp_load_matrix(problem, a.entries, t.ia.data(), t.ja.data(), t.ar.data());
     return problem;
 }
 
-// Solves the problem from its current basis and reads the n primal and m dual values back; true on failure.
+// One way of solving the problem; 0 when the solver ended without an error code.
+int attempt(glp_prob* problem, const glp_smcp& base, Numerical::Attempt kind) {
+    if (Numerical::refuseAttempt_ && Numerical::refuseAttempt_(kind)) return GLP_EFAIL;
+    glp_smcp parameters = base;
+    switch (kind) {
+        case Numerical::Attempt::plain: return glp_simplex(problem, &parameters);
+        case Numerical::Attempt::exact: return glp_exact(problem, &parameters);
+        case Numerical::Attempt::scaled:
+            glp_scale_prob(problem, GLP_SF_AUTO);
+            glp_std_basis(problem);
+            return glp_simplex(problem, &parameters);
+        case Numerical::Attempt::dual:
+            glp_std_basis(problem);
+            parameters.meth = GLP_DUALP;
+            return glp_simplex(problem, &parameters);
+        case Numerical::Attempt::presolved:
+            parameters.presolve = GLP_ON;
+            return glp_simplex(problem, &parameters);
+    }
+    return GLP_EFAIL;
+}
+
+// Solves the problem and reads the n primal and m dual values back; true on failure. When the simplex method
+// fails (an error code, not a verdict of infeasible or unbounded), it is tried again: in exact arithmetic on a
+// small programme only, whose cost stays small, and then in floating point with the problem scaled from a
+// fresh basis, with the dual method, and after presolving. When every way fails, the programme counts as
+// not solved and a line says so.
 bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, double* duals, int m) {
     glp_smcp parameters;
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
     parameters.tol_dj = 1e-9;
-    int code = glp_simplex(problem, &parameters);
-    if (code != 0) code = glp_exact(problem, &parameters);
+    using Attempt = Numerical::Attempt;
+    int code = attempt(problem, parameters, Attempt::plain);
+    if (code != 0 && static_cast<long>(n) + m <= Numerical::EXACT_LIMIT)
+        code = attempt(problem, parameters, Attempt::exact);
+    for (Attempt retry : {Attempt::scaled, Attempt::dual, Attempt::presolved})
+        if (code != 0) code = attempt(problem, parameters, retry);
+    if (code != 0)
+        std::fprintf(stderr, "simplex: programme of %d rows and %d columns not solved (code %d)\n", m, n, code);
     // A solver that ends without an error code may still have found the programme infeasible or unbounded;
     // only an optimal solution has values worth reading.
     bool failed = code != 0 || glp_get_status(problem) != GLP_OPT;
@@ -129,21 +217,19 @@ bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, d
     return failed;
 }
 
-bool solveProblem(glp_prob* problem, double& objective, Vector<double>& primal, Vector<double>& duals) {
-    return solveProblem(problem, objective, primal.data_, primal.size(), duals.data_, duals.size());
+// Builds, solves, reads and deletes a problem of the programme under the guard; true on failure.
+bool solveFresh(const Arrays& a, const Triplets& t, double& objective, double* primal, double* duals) {
+    bool failed = true;
+    auto work = [&] {
+        glp_prob* problem = buildProblem(a, t);
+        failed = solveProblem(problem, objective, primal, a.columns, duals, a.rows);
+        glp_delete_prob(problem);
+    };
+    if (!guarded(work)) return true;
+    return failed;
 }
 
 }  // namespace
-
-SimplexProblem::~SimplexProblem() { release(); }
-
-void SimplexProblem::release() {
-    if (problem_) glp_delete_prob(problem_);
-    problem_ = nullptr;
-    for (std::vector<double>* v : {&values_, &rowLower_, &rowUpper_, &columnLower_, &columnUpper_})
-        std::vector<double>().swap(*v);
-    for (std::vector<int>* v : {&entryRows_, &entryColumns_, &rowTypes_}) std::vector<int>().swap(*v);
-}
 
 bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRows,
                         const Vector<int>& entryColumns, const Vector<double>& rowLower,
@@ -154,77 +240,46 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
     int m = duals.size();
     // GLPK ends the process on a problem without columns or rows: that is a failed programme here.
     if (n < 1 || m < 1) return true;
-    glp_prob* problem = buildProblem(
-        arrays(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes, columnLower, columnUpper, n, m));
-    const bool failed = solveProblem(problem, objective, primal, duals);
-    glp_delete_prob(problem);
-    return failed;
-}
-
-bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRows,
-                        const Vector<int>& entryColumns, const Vector<double>& rowLower,
-                        const Vector<double>& rowUpper, const Vector<double>& costs, const Vector<int>& rowTypes,
-                        const Vector<double>& columnLower, const Vector<double>& columnUpper, double& objective,
-                        Vector<double>& primal, Vector<double>& duals, SimplexProblem& kept, bool fromBasis) {
-    int n = primal.size();
-    int m = duals.size();
-    const bool same = fromBasis && kept.problem_ != nullptr && glp_get_num_cols(kept.problem_) == n &&
-                      glp_get_num_rows(kept.problem_) == m && sameValues(kept.values_, values) &&
-                      sameValues(kept.entryRows_, entryRows) && sameValues(kept.entryColumns_, entryColumns) &&
-                      sameValues(kept.rowLower_, rowLower) && sameValues(kept.rowUpper_, rowUpper) &&
-                      sameValues(kept.rowTypes_, rowTypes) && sameValues(kept.columnLower_, columnLower) &&
-                      sameValues(kept.columnUpper_, columnUpper);
-    if (!same) {
-        kept.release();
-        if (n < 1 || m < 1) return true;
-        kept.problem_ = buildProblem(arrays(values, entryRows, entryColumns, rowLower, rowUpper, costs, rowTypes,
-                                            columnLower, columnUpper, n, m));
-        copyValues(kept.values_, values);
-        copyValues(kept.entryRows_, entryRows);
-        copyValues(kept.entryColumns_, entryColumns);
-        copyValues(kept.rowLower_, rowLower);
-        copyValues(kept.rowUpper_, rowUpper);
-        copyValues(kept.rowTypes_, rowTypes);
-        copyValues(kept.columnLower_, columnLower);
-        copyValues(kept.columnUpper_, columnUpper);
-    } else {
-        for (int j = 1; j <= n; ++j) glp_set_obj_coef(kept.problem_, j, costs[j - 1]);
-    }
-    return solveProblem(kept.problem_, objective, primal, duals);
+    const Arrays a{n,           m,           entryRows.size(), values.data_,      entryRows.data_,  entryColumns.data_,
+                   rowLower.data_, rowUpper.data_, costs.data_,      rowTypes.data_, columnLower.data_, columnUpper.data_};
+    const Triplets t(a);
+    return solveFresh(a, t, objective, primal.data_, duals.data_);
 }
 
 void Numerical::simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
-                        LinearSolution& second) {
+                        LinearSolution& second, const std::function<bool(const LinearSolution&)>& againWhen) {
     const int n = static_cast<int>(programme.costs.size());
     const int m = static_cast<int>(programme.rowTypes.size());
     first.failed = second.failed = true;
     first.objective = second.objective = 0.0;
     if (n < 1 || m < 1) return;
     const bool twice = static_cast<int>(again.size()) == n;
-    // Everything that may throw comes before the GLPK problem exists.
     first.primal.assign(static_cast<std::size_t>(n), 0.0);
     first.duals.assign(static_cast<std::size_t>(m), 0.0);
-    second.primal.assign(twice ? static_cast<std::size_t>(n) : 0, 0.0);
-    second.duals.assign(twice ? static_cast<std::size_t>(m) : 0, 0.0);
-    const Arrays a{n,
-                   m,
-                   static_cast<int>(programme.entryRows.size()),
-                   programme.values.data(),
-                   programme.entryRows.data(),
-                   programme.entryColumns.data(),
-                   programme.rowLower.data(),
-                   programme.rowUpper.data(),
-                   programme.costs.data(),
-                   programme.rowTypes.data(),
-                   programme.columnLower.data(),
-                   programme.columnUpper.data()};
-    glp_prob* problem = buildProblem(a);
-    first.failed = solveProblem(problem, first.objective, first.primal.data(), n, first.duals.data(), m);
-    if (!first.failed && twice) {
-        for (int j = 1; j <= n; ++j) glp_set_obj_coef(problem, j, again[static_cast<std::size_t>(j) - 1]);
-        second.failed = solveProblem(problem, second.objective, second.primal.data(), n, second.duals.data(), m);
+    second.primal.clear();
+    second.duals.clear();
+    Arrays a{n,
+             m,
+             static_cast<int>(programme.entryRows.size()),
+             programme.values.data(),
+             programme.entryRows.data(),
+             programme.entryColumns.data(),
+             programme.rowLower.data(),
+             programme.rowUpper.data(),
+             programme.costs.data(),
+             programme.rowTypes.data(),
+             programme.columnLower.data(),
+             programme.columnUpper.data()};
+    const Triplets t(a);
+    first.failed = solveFresh(a, t, first.objective, first.primal.data(), first.duals.data());
+    if (!first.failed && twice && (!againWhen || againWhen(first))) {
+        // A programme of its own, solved from the start: a basis carried over from the first solve may end at
+        // another of the optimal vertices of a degenerate programme.
+        second.primal.assign(static_cast<std::size_t>(n), 0.0);
+        second.duals.assign(static_cast<std::size_t>(m), 0.0);
+        a.costs = again.data();
+        second.failed = solveFresh(a, t, second.objective, second.primal.data(), second.duals.data());
     }
-    glp_delete_prob(problem);
 }
 
 void Numerical::releaseThread() { glp_free_env(); }

@@ -4,34 +4,11 @@
 #include "kelo/core/Vector.h"
 #include "truss/Dfpmin.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
-struct glp_prob;
-
 namespace kelo {
-
-// A GLPK problem kept after its solve, with a copy of the programme it was built from (everything but the
-// costs), so that the same programme with other costs can be solved again starting from the basis the first
-// solve ended with: that basis is still feasible, and with costs that differ a little the simplex method has
-// little left to do.
-class SimplexProblem {
-public:
-    SimplexProblem() = default;
-    ~SimplexProblem();
-    SimplexProblem(const SimplexProblem&) = delete;
-    SimplexProblem& operator=(const SimplexProblem&) = delete;
-
-    // Deletes the problem and forgets the programme.
-    void release();
-    bool held() const { return problem_ != nullptr; }
-
-private:
-    friend class Numerical;
-    glp_prob* problem_ = nullptr;
-    std::vector<double> values_, rowLower_, rowUpper_, columnLower_, columnUpper_;
-    std::vector<int> entryRows_, entryColumns_, rowTypes_;
-};
 
 // A linear programme in plain arrays, laid out as Numerical::simplex reads it: the constraint entries (values,
 // 1-based rows, 1-based columns), row bounds and types, objective coefficients and column bounds. The column
@@ -82,31 +59,38 @@ public:
     // bounds: equal bounds fix it, +2147483647.0 as lower and -2147483647.0 as upper mean none). Out: the
     // objective value, the primal value of each column and the dual value of each row. The column count is
     // the size of the primal vector, the row count that of the dual vector, the entry count that of the
-    // entry-row vector. Returns true on failure: a solver error, or a programme without columns or rows, or a
-    // solution that is not optimal (infeasible, unbounded), whose values mean nothing.
+    // entry-row vector. Returns true on failure: a solver error that the retries below did not overcome, or a
+    // programme without columns or rows, or a solution that is not optimal (infeasible, unbounded), whose
+    // values mean nothing. Each call builds and deletes its own GLPK problem.
     static bool simplex(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
                         const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
                         const Vector<int>& rowTypes, const Vector<double>& columnLower,
                         const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
                         Vector<double>& duals);
-    // The same, keeping the solved problem in `kept` (whatever it held before is deleted). With `fromBasis`,
-    // when `kept` holds a problem of this very programme but for the costs, that problem gets the new costs
-    // and is solved again from the basis its last solve ended with; otherwise the solve starts afresh.
-    static bool simplex(const Vector<double>& values, const Vector<int>& entryRows, const Vector<int>& entryColumns,
-                        const Vector<double>& rowLower, const Vector<double>& rowUpper, const Vector<double>& costs,
-                        const Vector<int>& rowTypes, const Vector<double>& columnLower,
-                        const Vector<double>& columnUpper, double& objective, Vector<double>& primal,
-                        Vector<double>& duals, SimplexProblem& kept, bool fromBasis);
-
-    // Solves a programme as the first simplex() does and, when `again` holds one cost per column, solves it a
-    // second time with those costs from the basis the first solve ended with, as the kept-problem simplex()
-    // does when called again with fromBasis (only after a first solve that did not fail). The two solutions are
-    // bit for bit those of the two calls. Any thread may call it: each call has its own GLPK problem, and GLPK
-    // keeps one environment per thread, which stays until the thread calls releaseThread().
+    // Solves a programme as the first simplex() does and, when `again` holds one cost per column, the first
+    // solve did not fail and `againWhen` (when given) wants it of the first solution, solves the programme with
+    // those costs as well, as a programme of its own; otherwise `second` is failed and empty. Each solution is
+    // bit for bit that of the first simplex() on the same arrays. Any thread may call it: each solve has its
+    // own GLPK problem, and GLPK keeps one environment per thread, which stays until the thread calls
+    // releaseThread().
     static void simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
-                        LinearSolution& second);
+                        LinearSolution& second,
+                        const std::function<bool(const LinearSolution&)>& againWhen = nullptr);
     // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
     static void releaseThread();
+
+    // The ways a programme is solved, in the order they are tried while the solver fails: the simplex method,
+    // exact arithmetic (small programmes only), the simplex method on the scaled problem from a fresh basis,
+    // the dual method, the simplex method after presolving. A failure of GLPK itself for want of memory throws
+    // std::bad_alloc; any other failure of GLPK counts as a failed programme.
+    enum class Attempt { plain, exact, scaled, dual, presolved };
+    // Exact arithmetic is tried only on programmes of at most this many rows and columns together: its cost
+    // grows without a useful bound on large ones.
+    static constexpr long EXACT_LIMIT = 400;
+    // A test seam: when set, an attempt for which it returns true fails without being made.
+    static inline std::function<bool(Attempt)> refuseAttempt_;
+    // The memory GLPK may use on one thread, in megabytes; 0: three quarters of what the process may have.
+    static inline int glpkMemoryLimit_ = 0;
 
     // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
     // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,

@@ -3,6 +3,7 @@
 #include "truss/OptimizationCompliance.h"
 
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -152,26 +153,29 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
     const Layout layout = layOut();
     const int rows = static_cast<int>(layout.rowBars.size());
     if (layout.columns < 1 || rows < 1) return -1;
-    if (outline) {
+    // The workers read the outline while the loop goes on: they get a copy of their own.
+    auto shape = std::make_shared<Outline>();
+    {
         // What the degree of the topology after the programme depends on, as GradoHiperestaticidad counts it:
         // the rows whose bars keep an area, and the free components of the joints those bars end at.
         const FemQor& model = *model_;
+        Outline& o = *shape;
         const int jointCount = model.nodes_.size();
-        outline->freeDofs.assign(static_cast<std::size_t>(jointCount), 0);
+        o.freeDofs.assign(static_cast<std::size_t>(jointCount), 0);
         for (int n = 0; n < jointCount; ++n) {
             const Node* joint = model.nodes_[n];
             if (joint->restrained_.rows() <= 1) continue;
             const Vector<bool>& held = joint->restrained_[1];
             for (int k = 0; k < joint->dofNumbers_.size(); ++k)
-                if (k < held.size() && !held[k]) ++outline->freeDofs[static_cast<std::size_t>(n)];
+                if (k < held.size() && !held[k]) ++o.freeDofs[static_cast<std::size_t>(n)];
         }
-        outline->rowEnds.clear();
-        outline->rowAreas.clear();
+        o.rowEnds.clear();
+        o.rowAreas.clear();
         for (const Element* e : layout.rowBars) {
             const auto* bar = static_cast<const ElementMatrixBarLinkQor*>(e);
             const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
-            for (int end = 0; end < 2; ++end) outline->rowEnds.push_back(layout.jointIndex.at(bar->nodes_[end]));
-            outline->rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
+            for (int end = 0; end < 2; ++end) o.rowEnds.push_back(layout.jointIndex.at(bar->nodes_[end]));
+            o.rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
         }
     }
     if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
@@ -194,9 +198,17 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
     copy(p.costs, lp.costs_[0]);
     copy(p.columnLower, lp.columnLower_);
     copy(p.columnUpper, lp.columnUpper_);
-    // The perturbed pass, should the plain one give a mechanism, differs in the costs only.
+    // The perturbed pass, should the plain one give a mechanism, differs in the costs only. It is solved only
+    // when the plain solution leaves one (the model confirms it when the step comes; should it not, the holder
+    // solves the pass itself).
     fillCosts(lp, true);
     copy(task.again, lp.costs_[0]);
+    task.againWhen = [shape](const LinearSolution& plain) { return shape->degree(plain.duals) < 0; };
+    if (outline) {
+        outline->rowEnds = shape->rowEnds;
+        outline->rowAreas = shape->rowAreas;
+        outline->freeDofs = shape->freeDofs;
+    }
     const int id = ahead_->add(std::move(task), order);
     if (outline) outline->id = id;
     return id;
@@ -257,11 +269,11 @@ bool OptimizationCompliance::endsInfeasible(int id) {
     return model.GradoHiperestaticidad(1) != 0;
 }
 
-void OptimizationCompliance::prepareRetry(int candidate) {
+int OptimizationCompliance::prepareRetry(int candidate) {
     FemQor& model = *model_;
     for (int b = 0; b < model.elements_.size(); ++b) optimization_joints::switchOn(model.elements_[b]);
     setTopology(candidate, false);
-    if (model.GradoHiperestaticidad(1) >= 0) addProgramme(2L * candidate + 1, nullptr);
+    return model.GradoHiperestaticidad(1) >= 0 ? addProgramme(2L * candidate + 1, nullptr) : -1;
 }
 
 void OptimizationCompliance::anticipateTopologies(int next) {
@@ -285,24 +297,39 @@ void OptimizationCompliance::anticipateTopologies(int next) {
         if (!ahead_) ahead_ = std::make_unique<SimplexAhead>();
         ahead_->clear();
         outlines_.assign(static_cast<std::size_t>(candidates), Outline{});
-        looked_ = 0;
+        looked_ = laidOut_ = released_ = 0;
         // Without workers the programmes would only be laid out twice.
         anticipating_ = ahead_->workers() > 0 && model.iterationLimit_ > 1;
-        for (int i = 0; anticipating_ && i < candidates; ++i)
-            tryCandidate([&] {
-                setTopology(i, true);
-                // The step of a mechanism builds no programme, and the loop goes on to the retry.
-                if (model.GradoHiperestaticidad(1) >= 0) addProgramme(2L * i, &outlines_[static_cast<std::size_t>(i)]);
-                else prepareRetry(i);
-            });
-        return;
+    }
+    if (!anticipating_) return;
+
+    // The candidates already tried need their programmes no more.
+    for (; released_ < next && released_ < candidates; ++released_) {
+        Outline& outline = outlines_[static_cast<std::size_t>(released_)];
+        if (outline.id >= 0) ahead_->forget(outline.id);
+        if (outline.retry >= 0) ahead_->forget(outline.retry);
+        outline = Outline{};
+    }
+
+    // Only the candidates the workers will come to soon are laid out: what waits stays in proportion to the
+    // workers, whatever the number of candidates.
+    const int window = 4 * ahead_->workers() + 4;
+    for (; anticipating_ && laidOut_ < std::min(candidates, next + window); ++laidOut_) {
+        const int i = laidOut_;
+        Outline& outline = outlines_[static_cast<std::size_t>(i)];
+        tryCandidate([&] {
+            setTopology(i, true);
+            // The step of a mechanism builds no programme, and the loop goes on to the retry.
+            if (model.GradoHiperestaticidad(1) >= 0) addProgramme(2L * i, &outline);
+            else outline.retry = prepareRetry(i);
+        });
     }
 
     // The candidates ahead of the loop whose programme is solved: those whose step ends infeasible get their
     // retry, with all bars, laid out and solved ahead too. The degrees after the passes tell which, without
     // the model; the model then confirms it and gives the retry its layout.
-    for (int j = std::max(looked_, next + 1); anticipating_ && j < candidates; ++j) {
-        const Outline& outline = outlines_[static_cast<std::size_t>(j)];
+    for (int j = std::max(looked_, next + 1); anticipating_ && j < laidOut_; ++j) {
+        Outline& outline = outlines_[static_cast<std::size_t>(j)];
         const int id = outline.id;
         if (id >= 0 && !ahead_->solved(id)) break;
         looked_ = j + 1;
@@ -320,10 +347,12 @@ void OptimizationCompliance::anticipateTopologies(int next) {
         if (!infeasible) continue;
         tryCandidate([&] {
             setTopology(j, true);
-            if (endsInfeasible(id)) prepareRetry(j);
+            if (endsInfeasible(id)) outline.retry = prepareRetry(j);
         });
     }
 }
+
+std::size_t OptimizationCompliance::programmesHeld() const { return ahead_ ? ahead_->held() : 0; }
 
 void OptimizationCompliance::optimizeTopology() {
     FemQor& model = *model_;
@@ -357,11 +386,6 @@ void OptimizationCompliance::optimizeTopology() {
         simplex_ = new SimplexSparse(columns, rows, nonZeros);
     }
     Simplex& lp = *simplex_;
-    // The solver's problem lives for this step only: the perturbed pass starts from the plain pass's basis.
-    struct Release {
-        Simplex& lp;
-        ~Release() { lp.releaseSolver(); }
-    } release{lp};
 
     auto failure = [&]() {
         if (model.iterationLimit_ > 1) {
@@ -392,20 +416,10 @@ void OptimizationCompliance::optimizeTopology() {
             model.setStatusText("Optimizando topología (var/res = %i/%i)", columns, rows);
             operatingSystem();
         }
-        if (!perturbed) {
-            if (!ahead_ || !ahead_->take(lp)) lp.ResolverSimplex();
-        } else if (!ahead_ || !ahead_->takeAgain(lp)) {
-            // A plain solution taken from ahead left no solver problem here to start from: the plain solve is
-            // made again first, so that this one starts from the same basis.
-            const std::vector<double>* plain = ahead_ ? ahead_->takenCosts() : nullptr;
-            if (plain && static_cast<int>(plain->size()) == columns) {
-                const Vector<double> costs = lp.costs_[0];
-                for (int j = 0; j < columns; ++j) lp.costs_[0][j] = (*plain)[static_cast<std::size_t>(j)];
-                lp.ResolverSimplex();
-                for (int j = 0; j < columns; ++j) lp.costs_[0][j] = costs[j];
-            }
-            lp.resolveWithNewCosts();
-        }
+        // Each pass is a programme of its own, solved from the start: the perturbed one started from the plain
+        // pass's basis may end at another of the optimal vertices of a degenerate programme.
+        const bool taken = ahead_ && (perturbed ? ahead_->takeAgain(lp) : ahead_->take(lp));
+        if (!taken) lp.ResolverSimplex();
         if (lp.error_) return failure();
 
         // The forces are the duals: negative at the tensile limit, positive at the compressive one.

@@ -26,10 +26,12 @@ public:
     ~OptimizationCompliance() override;
 
     void optimizeTopology() override;
-    // Lays out the programme of every candidate (next = 0), and later that of the retry of each candidate whose
-    // step will end infeasible, and has them solved ahead on worker threads, so that the candidate loop finds
-    // their solutions ready.
+    // Lays out the programmes of the candidates the loop comes to soon, and that of the retry of each of them
+    // whose step will end infeasible, and has them solved ahead on worker threads, so that the candidate loop
+    // finds their solutions ready; those of the candidates already tried are let go. next = 0 starts a search.
     void anticipateTopologies(int next) override;
+    // The programmes held for the candidate loop, solved or waiting to be.
+    std::size_t programmesHeld() const;
 
 private:
     // Where the programme of the current topology has its rows and entries.
@@ -56,6 +58,7 @@ private:
     };
     struct Outline {
         int id = -1;                     // the programme in ahead_; -1 none
+        int retry = -1;                  // the programme of its retry in ahead_; -1 none
         std::vector<int> rowEnds;        // per row, the places of the bar's two joints in the joint list
         std::vector<RowArea> rowAreas;   // per row
         std::vector<int> freeDofs;       // per joint, its free components as the degree counts them
@@ -72,13 +75,15 @@ private:
     // them.
     bool endsInfeasible(int id);
     // The retry of a candidate whose step ended infeasible (all bars switched on, its joints joined again
-    // without splitting), laid out and solved ahead.
-    void prepareRetry(int candidate);
+    // without splitting), laid out and solved ahead; its number there, -1 when there is no programme.
+    int prepareRetry(int candidate);
 
     std::unique_ptr<SimplexAhead> ahead_;   // the candidates' programmes being solved ahead
     std::unique_ptr<Simplex> scratch_;      // holder in which they are laid out
     std::vector<Outline> outlines_;         // per candidate of the search
     int looked_ = 0;                        // candidates below this were looked at for a retry
+    int laidOut_ = 0;                       // candidates below this had their programmes laid out
+    int released_ = 0;                      // candidates below this had their programmes let go
     bool anticipating_ = false;             // programmes are being solved ahead for this search
 };
 

@@ -43,12 +43,7 @@ void SimplexSparse::IniciarSimplex(int) {
 
 void SimplexSparse::ResolverSimplex() {
     error_ = Numerical::simplex(matrixValues_, matrixRows_, matrixColumns_, rowLower_, rowUpper_, costs_[0],
-                                rowTypes_, columnLower_, columnUpper_, objective_, solution_, duals_, problem_, false);
-}
-
-void SimplexSparse::resolveWithNewCosts() {
-    error_ = Numerical::simplex(matrixValues_, matrixRows_, matrixColumns_, rowLower_, rowUpper_, costs_[0],
-                                rowTypes_, columnLower_, columnUpper_, objective_, solution_, duals_, problem_, true);
+                                rowTypes_, columnLower_, columnUpper_, objective_, solution_, duals_);
 }
 
 }  // namespace kelo

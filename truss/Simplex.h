@@ -56,13 +56,6 @@ public:
 
     // Solves; the outcome is in error_, objective_, solution_ and duals_.
     virtual void ResolverSimplex() = 0;
-
-    // Solves the holder's programme again after only its costs changed, starting where the last solve ended
-    // when the solver can; the outcome is that of ResolverSimplex on the same programme. By default it is
-    // ResolverSimplex.
-    virtual void resolveWithNewCosts() { ResolverSimplex(); }
-    // Lets go of whatever the solver kept from the last solve.
-    virtual void releaseSolver() {}
 };
 
 // The holder solved by GLPK through Numerical::simplex.
@@ -75,17 +68,8 @@ public:
     // The argument is not used.
     void IniciarSimplex(int) override;
 
-    // error_ = the gateway's failure flag. The solved GLPK problem is kept until the next solve or
-    // releaseSolver().
+    // error_ = the gateway's failure flag; the programme is solved afresh, with a GLPK problem of its own.
     void ResolverSimplex() override;
-
-    // With the problem kept from the last solve of this very programme (only the costs differ), the new costs go
-    // into it and it is solved again from its last basis; otherwise as ResolverSimplex.
-    void resolveWithNewCosts() override;
-    void releaseSolver() override { problem_.release(); }
-
-private:
-    SimplexProblem problem_;
 };
 
 }  // namespace kelo

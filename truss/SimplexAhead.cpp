@@ -152,6 +152,7 @@ void SimplexAhead::clear() {
     taken_ = nullptr;
     byDigest_.clear();
     entries_.clear();
+    added_ = 0;
 }
 
 int SimplexAhead::add(Task task, long order) {
@@ -159,20 +160,48 @@ int SimplexAhead::add(Task task, long order) {
     auto entry = std::make_unique<Entry>();
     entry->task = std::move(task);
     Entry* e = entry.get();
-    // Room grows by doubling: reserving one more each time would move every entry at every add.
-    if (entries_.size() == entries_.capacity()) entries_.reserve(2 * entries_.size() + 16);
-    const auto digest = byDigest_.emplace(fingerprint(e->task.programme), e);
+    const int id = added_;
+    e->digest = fingerprint(e->task.programme);
+    const auto slot = entries_.emplace(id, nullptr).first;
+    std::unordered_multimap<std::uint64_t, Entry*>::iterator digest;
+    try {
+        digest = byDigest_.emplace(e->digest, e);
+    } catch (...) {
+        entries_.erase(slot);
+        throw;
+    }
     try {
         std::lock_guard<std::mutex> lock(mutex_);
         e->queued = waiting_.emplace(order, e);
     } catch (...) {
         byDigest_.erase(digest);
+        entries_.erase(slot);
         throw;
     }
-    entries_.push_back(std::move(entry));
+    slot->second = std::move(entry);
+    ++added_;
     startWorker();
     queue_.notify_one();
-    return static_cast<int>(entries_.size()) - 1;
+    return id;
+}
+
+void SimplexAhead::forget(int id) {
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) return;
+    Entry* entry = found->second.get();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (entry->state == 0) waiting_.erase(entry->queued);
+        else solved_.wait(lock, [entry] { return entry->state == 2; });
+    }
+    const auto range = byDigest_.equal_range(entry->digest);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == entry) {
+            byDigest_.erase(it);
+            break;
+        }
+    if (taken_ == entry) taken_ = nullptr;
+    entries_.erase(found);
 }
 
 void SimplexAhead::startWorker() {
@@ -226,7 +255,8 @@ void SimplexAhead::work(Worker& me) {
 
 void SimplexAhead::solve(Entry& entry) {
     try {
-        Numerical::simplex(entry.task.programme, entry.task.again, entry.first, entry.second);
+        Numerical::simplex(entry.task.programme, entry.task.again, entry.first, entry.second,
+                           entry.task.againWhen);
     } catch (...) {
         // Out of memory, most likely: the holder solves the programme itself and meets the trouble there.
         entry.broken = true;
@@ -235,7 +265,7 @@ void SimplexAhead::solve(Entry& entry) {
 
 bool SimplexAhead::solved(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return entries_[static_cast<std::size_t>(id)]->state == 2;
+    return entries_.at(id)->state == 2;
 }
 
 SimplexAhead::Entry* SimplexAhead::find(const Simplex& lp) const {
@@ -278,19 +308,15 @@ bool SimplexAhead::take(Simplex& lp) {
 
 bool SimplexAhead::takeAgain(Simplex& lp) {
     Entry* entry = taken_;
-    if (!entry || entry->first.failed || entry->task.again.empty()) return false;
+    if (!entry || entry->first.failed || entry->task.again.empty() || entry->second.primal.empty()) return false;
     if (!sameProgramme(lp, entry->task.programme) || !same(entry->task.again, lp.costs_[0])) return false;
     give(entry->second, lp);
     return true;
 }
 
-const std::vector<double>* SimplexAhead::takenCosts() const {
-    return taken_ ? &taken_->task.programme.costs : nullptr;
-}
-
 bool SimplexAhead::usable(int id) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const Entry& entry = *entries_[static_cast<std::size_t>(id)];
+    const Entry& entry = *entries_.at(id);
     return entry.state == 2 && !entry.broken;
 }
 

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,13 +23,14 @@ class Simplex;
 // so what the loop reads is exactly what solving in turn would have given it.
 //
 // A programme may come with a second set of costs: those of the perturbed pass that follows a plain pass on the
-// same programme and starts from the basis the plain solve ended with, as the holder's resolveWithNewCosts
-// does.
+// same programme. That pass is a programme of its own, solved from the start as the holder solves it.
 class SimplexAhead {
 public:
     struct Task {
         LinearProgramme programme;
         std::vector<double> again;   // costs of the second solve; empty for none
+        // Whether the second solve is wanted after the first one's solution; empty: always. Called on a worker.
+        std::function<bool(const LinearSolution&)> againWhen;
     };
 
     // workers < 0: preset_ when that is set, else as many as suit the machine. With none, nothing is solved
@@ -54,19 +56,21 @@ public:
     bool solved(int id);
     // Programme `id` has been solved and its solutions may be read.
     bool usable(int id);
-    const LinearSolution& first(int id) const { return entries_[static_cast<std::size_t>(id)]->first; }
-    const LinearSolution& second(int id) const { return entries_[static_cast<std::size_t>(id)]->second; }
+    const LinearSolution& first(int id) const { return entries_.at(id)->first; }
+    const LinearSolution& second(int id) const { return entries_.at(id)->second; }
+    // Forgets programme `id` and its solutions (waiting for its solve when under way); the memory it took is
+    // free again. Its number is not asked about afterwards.
+    void forget(int id);
+    // The programmes held, forgotten ones apart.
+    std::size_t held() const { return entries_.size(); }
 
     // When a programme held equals the holder's, costs included, its solution goes into the holder's error_,
     // objective_, solution_ and duals_ and true is returned; the solution may first be waited for, or be
     // computed here when no worker has started on it. The programme is remembered for takeAgain.
     bool take(Simplex& lp);
     // The same for the second solve of the programme taken last: true when the holder still holds that
-    // programme, with the second costs. False leaves the holder as it was.
+    // programme, with the second costs, and the second solve was wanted. False leaves the holder as it was.
     bool takeAgain(Simplex& lp);
-    // The plain costs of the programme taken last (null when none): a holder that must solve the second costs
-    // itself starts by solving the plain ones again.
-    const std::vector<double>* takenCosts() const;
 
 private:
     struct Entry {
@@ -75,6 +79,7 @@ private:
         int state = 0;         // 0 waiting, 1 being solved, 2 solved (guarded by mutex_)
         bool broken = false;   // the solve ended in an exception: no solution to hand out
         std::multimap<long, Entry*>::iterator queued;   // place in waiting_ while waiting
+        std::uint64_t digest = 0;                       // its key in byDigest_
     };
 
     struct Worker {
@@ -90,7 +95,8 @@ private:
     Entry* find(const Simplex& lp) const;
 
     int workerCount_;
-    std::vector<std::unique_ptr<Entry>> entries_;             // read by the caller's thread only
+    std::unordered_map<int, std::unique_ptr<Entry>> entries_;   // by number; read by the caller's thread only
+    int added_ = 0;                                              // programmes added since the last clear
     std::unordered_multimap<std::uint64_t, Entry*> byDigest_;   // read by the caller's thread only
     Entry* taken_ = nullptr;
 

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -135,6 +138,133 @@ TEST(NumericalSimplex, EmptyProgrammeIsAFailure) {
     kelo::Vector<double> primal1(1, 0.0), duals0;
     EXPECT_TRUE(kelo::Numerical::simplex(none, noInts, noInts, none, none, one, noInts, one, one, objective, primal1,
                                          duals0));
+}
+
+namespace {
+
+using Attempt = kelo::Numerical::Attempt;
+
+// min sum c_i x_i with x_i + x_(i+1) >= 1 and x >= 0: n columns, n - 1 rows, every column in one or two rows.
+kelo::LinearProgramme chain(int n) {
+    kelo::LinearProgramme p;
+    for (int i = 0; i < n; ++i) {
+        p.costs.push_back(1.0 + 0.5 * (i % 3));
+        p.columnLower.push_back(0.0);
+        p.columnUpper.push_back(-NONE);
+    }
+    for (int r = 1; r < n; ++r) {
+        p.rowTypes.push_back(2);
+        p.rowLower.push_back(1.0);
+        p.rowUpper.push_back(0.0);
+        for (int c : {r, r + 1}) {
+            p.entryRows.push_back(r);
+            p.entryColumns.push_back(c);
+            p.values.push_back(1.0);
+        }
+    }
+    return p;
+}
+
+struct SeamScope {
+    ~SeamScope() {
+        kelo::Numerical::refuseAttempt_ = nullptr;
+        kelo::Numerical::glpkMemoryLimit_ = 0;
+    }
+};
+
+const char* name(Attempt a) {
+    switch (a) {
+        case Attempt::plain: return "plain";
+        case Attempt::exact: return "exact";
+        case Attempt::scaled: return "scaled";
+        case Attempt::dual: return "dual";
+        case Attempt::presolved: return "presolved";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// While the solver fails, the programme is tried again in other ways; exact arithmetic, whose cost has no
+// useful bound, only on a small programme. A way that succeeds gives the programme's optimum; when every way
+// fails the programme counts as not solved, and nothing waits on an unbounded solve.
+TEST(NumericalSimplex, FailedSolvesAreRetriedInBoundedWays) {
+    SeamScope scope;
+    const struct {
+        int n;
+        std::vector<Attempt> refused;
+        std::string attempts;   // the ways tried, in order
+        bool fails;
+    } cases[] = {
+        {10, {}, "plain", false},
+        {10, {Attempt::plain}, "plain exact", false},
+        {10, {Attempt::plain, Attempt::exact}, "plain exact scaled", false},
+        {300, {Attempt::plain}, "plain scaled", false},
+        {300, {Attempt::plain, Attempt::scaled}, "plain scaled dual", false},
+        {300, {Attempt::plain, Attempt::scaled, Attempt::dual}, "plain scaled dual presolved", false},
+        {300, {Attempt::plain, Attempt::scaled, Attempt::dual, Attempt::presolved}, "plain scaled dual presolved",
+         true},
+        {10, {Attempt::plain, Attempt::exact, Attempt::scaled, Attempt::dual, Attempt::presolved},
+         "plain exact scaled dual presolved", true},
+    };
+    for (const auto& c : cases) {
+        const kelo::LinearProgramme p = chain(c.n);
+        kelo::LinearSolution expected, none, solution, second;
+        kelo::Numerical::simplex(p, {}, expected, none);
+        ASSERT_FALSE(expected.failed);
+        std::string attempts;
+        kelo::Numerical::refuseAttempt_ = [&](Attempt a) {
+            attempts += std::string(attempts.empty() ? "" : " ") + name(a);
+            for (Attempt r : c.refused)
+                if (r == a) return true;
+            return false;
+        };
+        kelo::Numerical::simplex(p, {}, solution, second);
+        kelo::Numerical::refuseAttempt_ = nullptr;
+        SCOPED_TRACE(std::to_string(c.n) + ": " + attempts);
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(solution.failed, c.fails);
+        if (!c.fails) {
+            EXPECT_NEAR(solution.objective, expected.objective, 1e-9 * expected.objective);
+        }
+    }
+}
+
+// GLPK out of memory, on the caller's thread or a worker's, is the program's allocation failure
+// (std::bad_alloc), never the end of the process; GLPK works again afterwards on the same thread.
+TEST(NumericalSimplex, GlpkOutOfMemoryIsAnAllocationFailure) {
+    SeamScope scope;
+    const kelo::LinearProgramme big = chain(20000), small = chain(10);
+    auto outcome = [&](const kelo::LinearProgramme& p) {
+        kelo::LinearSolution first, second;
+        try {
+            kelo::Numerical::simplex(p, {}, first, second);
+        } catch (const std::bad_alloc&) {
+            return std::string("bad_alloc");
+        }
+        return std::string(first.failed ? "failed" : "solved");
+    };
+    kelo::Numerical::glpkMemoryLimit_ = 1;
+    EXPECT_EQ(outcome(big), "bad_alloc");
+    std::string onWorker;
+    std::thread worker([&] {
+        onWorker = outcome(big);
+        onWorker += " " + outcome(small);
+        kelo::Numerical::releaseThread();
+    });
+    worker.join();
+    EXPECT_EQ(onWorker, "bad_alloc solved");
+    EXPECT_EQ(outcome(small), "solved");
+    // The holder's gateway too.
+    kelo::Vector<double> values(2, 1.0, 1.0), rowLo(1, 1.0), rowUp(1, 0.0), costs(2, 1.0, 2.0);
+    kelo::Vector<int> rows(2, 1, 1), columns(2, 1, 2), types(1, 2);
+    kelo::Vector<double> colLo(2, 0.0, 0.0), colUp(2, -NONE, -NONE), primal(2, 0.0), duals(1, 0.0);
+    double objective = 0.0;
+    EXPECT_FALSE(kelo::Numerical::simplex(values, rows, columns, rowLo, rowUp, costs, types, colLo, colUp, objective,
+                                          primal, duals));
+    EXPECT_DOUBLE_EQ(objective, 1.0);
+    kelo::Numerical::glpkMemoryLimit_ = 0;
+    EXPECT_EQ(outcome(chain(2000)), "solved");
 }
 
 TEST(NumericalInverse, InvertsACopyAndFlagsASingularMatrix) {

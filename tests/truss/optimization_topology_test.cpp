@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "kelo/core/Clock.h"
+#include "optimization_run_support.h"
 #include "optimization_test_support.h"
 #include "truss/MaterialQor.h"
+#include "truss/Numerical.h"
 #include "truss/Random.h"
 #include "truss/Simplex.h"
+#include "truss/SimplexAhead.h"
 
 using namespace optimization_test;
 using kelo::ElementMatrixBarLinkQor;
@@ -320,6 +323,169 @@ TEST(OptimizationTopology, MaterialTheProgrammeCannotUse) {
         EXPECT_EQ(e.message_, c.message) << c.material;
         EXPECT_EQ(run.optimization->simplex_, nullptr) << c.material;
     }
+}
+
+// An nx x ny cantilever grid of unit spacing: the left column held, a unit load down at the lower right joint.
+std::string cantilever(int nx, int ny) {
+    std::vector<Joint> joints;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            Joint joint{static_cast<double>(i), static_cast<double>(j), i == 0, i == 0};
+            if (i == nx - 1 && j == 0) joint.loadY = -1.0;
+            joints.push_back(joint);
+        }
+    return trussText(joints, Steel(), 10);
+}
+
+// What the last programme the step solved gives when it is solved afresh in a holder of its own: the bars it
+// keeps (rows with an area), the degree of the truss they make, and its mass.
+struct Fresh {
+    std::vector<bool> kept;
+    int degree = 0;
+    double mass = 0.0;
+};
+Fresh solvedAfresh(const kelo::Simplex& lp, const std::vector<kelo::Element*>& rowBars, kelo::FemQor& model) {
+    kelo::SimplexSparse fresh(lp.columns_, lp.rows_, lp.nonZeros_);
+    for (int j = 0; j < lp.columns_; ++j) {
+        fresh.costs_[0][j] = lp.costs_[0][j];
+        fresh.columnTypes_[j] = lp.columnTypes_[j];
+        fresh.columnLower_[j] = lp.columnLower_[j];
+        fresh.columnUpper_[j] = lp.columnUpper_[j];
+    }
+    for (int i = 0; i < lp.rows_; ++i) {
+        fresh.rowTypes_[i] = lp.rowTypes_[i];
+        fresh.rowLower_[i] = lp.rowLower_[i];
+        fresh.rowUpper_[i] = lp.rowUpper_[i];
+    }
+    for (int k = 0; k < lp.nonZeros_; ++k) {
+        fresh.matrixRows_[k] = lp.matrixRows_[k];
+        fresh.matrixColumns_[k] = lp.matrixColumns_[k];
+        fresh.matrixValues_[k] = lp.matrixValues_[k];
+    }
+    fresh.IniciarSimplex(1);
+    fresh.ResolverSimplex();
+    Fresh f;
+    EXPECT_FALSE(fresh.error_);
+    if (fresh.error_) return f;
+    // The degree as the model counts it: the kept bars against the free components of the joints they join.
+    std::vector<bool> flags;
+    for (int n = 0; n < model.nodes_.size(); ++n) flags.push_back(model.nodes_[n]->active_);
+    std::vector<bool> barFlags;
+    for (kelo::Element* e : rowBars) barFlags.push_back(e->active_);
+    for (int n = 0; n < model.nodes_.size(); ++n) model.nodes_[n]->active_ = false;
+    for (int r = 0; r < lp.rows_; ++r) {
+        auto* bar = static_cast<ElementMatrixBarLinkQor*>(rowBars[static_cast<std::size_t>(r)]);
+        const auto* material = static_cast<const kelo::MaterialQor*>(bar->material_);
+        const double y = fresh.duals_[r];
+        const double area = y < 0.0 ? -y / material->stressTension_ / bar->length_
+                                    : y / material->stressCompression_ / bar->length_;
+        f.kept.push_back(area > 0.0);
+        bar->active_ = area > 0.0;
+        if (area > 0.0) {
+            bar->nodes_[0]->active_ = bar->nodes_[1]->active_ = true;
+            f.mass += area * bar->length_ * (y < 0.0 ? material->density_ : material->densityCompression_);
+        }
+    }
+    f.degree = model.GradoHiperestaticidad(1);
+    for (int n = 0; n < model.nodes_.size(); ++n) model.nodes_[n]->active_ = flags[static_cast<std::size_t>(n)];
+    for (std::size_t r = 0; r < rowBars.size(); ++r) rowBars[r]->active_ = barFlags[r];
+    return f;
+}
+
+// Degenerate programmes have many optimal vertices: the step's result (the bars kept, the degree, the mass) is
+// that of its last programme solved afresh, over grids whose plain pass leaves a mechanism and whose perturbed
+// pass is then taken as found.
+TEST(OptimizationTopology, StepEndsAtTheVertexOfItsProgrammeSolvedAfresh) {
+    const struct {
+        int nx, ny;
+    } grids[] = {{3, 2}, {4, 2}, {4, 3}, {5, 2}, {5, 3}, {5, 4}, {6, 3}, {6, 4}, {7, 3}, {7, 4}, {8, 4}, {6, 5}};
+    int perturbed = 0;
+    for (const auto& g : grids) {
+        SCOPED_TRACE(std::to_string(g.nx) + " x " + std::to_string(g.ny));
+        Truss run(cantilever(g.nx, g.ny));
+        run.optimization->initialize();
+        std::vector<kelo::Element*> rowBars;
+        for (int i = 0; i < run.model.elements_.size(); ++i)
+            if (run.model.elements_[i]->active_) rowBars.push_back(run.model.elements_[i]);
+        run.optimization->optimizeTopology();
+        const kelo::Simplex& lp = *run.optimization->simplex_;
+        ASSERT_EQ(lp.rows_, static_cast<int>(rowBars.size()));
+        perturbed += lp.costs_[0][1] != 0.0 ? 1 : 0;   // the plain costs of the grid are 0 but at the load
+        const int degree = run.model.GradoHiperestaticidad(1);
+        const Fresh fresh = solvedAfresh(lp, rowBars, run.model);
+        EXPECT_EQ(degree, fresh.degree);
+        int differ = 0;
+        for (std::size_t r = 0; r < rowBars.size(); ++r) differ += rowBars[r]->active_ != fresh.kept[r] ? 1 : 0;
+        EXPECT_EQ(differ, 0);
+        if (degree == 0) {
+            EXPECT_TRUE(close(run.optimization->objective_, fresh.mass, 1e-7));
+        } else {
+            EXPECT_EQ(run.optimization->objective_, Optimization::infeasible_);
+        }
+    }
+    // The table is meant to reach the perturbed pass.
+    EXPECT_GT(perturbed, 6);
+}
+
+// GLPK running out of memory in a run ends as the kind-4 memory error, as any allocation failure of the run,
+// instead of ending the process; the model is left for the user, and the same step succeeds once there is
+// memory again.
+TEST(OptimizationTopology, SolverOutOfMemoryIsTheMemoryErrorOfTheRun) {
+    struct Limit {
+        Limit() { kelo::Numerical::glpkMemoryLimit_ = 1; }
+        ~Limit() { kelo::Numerical::glpkMemoryLimit_ = 0; }
+    };
+    Truss untouched(cantilever(12, 8));
+    untouched.optimization->initialize();
+    untouched.optimization->optimizeTopology();
+
+    Truss run(cantilever(12, 8));
+    const int bars = run.model.elements_.size();
+    {
+        Limit limit;
+        const kelo::Error e = femqor_test::errorOf([&] { run.optimization->optimize(); });
+        EXPECT_EQ(e.kind_, 4);
+        EXPECT_EQ(e.message_, "Error en asignación de memoria: Optimizando");
+    }
+    EXPECT_EQ(run.model.elements_.size(), bars);
+    for (int i = 0; i < bars; ++i) run.model.elements_[i]->active_ = true;
+    for (int i = 0; i < run.model.nodes_.size(); ++i) run.model.nodes_[i]->active_ = true;
+    run.optimization->initialize();
+    run.optimization->optimizeTopology();
+    EXPECT_EQ(run.optimization->objective_, untouched.optimization->objective_);
+}
+
+// A programme the solver cannot solve in any way is a candidate that cannot be used: the candidate loop goes
+// on past it, and a run whose every candidate fails ends with the warning that no better topology exists,
+// keeping the states it stored.
+TEST(OptimizationTopology, CandidatesTheSolverCannotSolveArePassedOver) {
+    HooksScope hooks;
+    struct Seams {
+        Seams() { kelo::SimplexAhead::preset_ = 0; }
+        ~Seams() {
+            kelo::SimplexAhead::preset_ = -1;
+            kelo::Numerical::refuseAttempt_ = nullptr;
+        }
+    } seams;
+    const std::string text = optimization_run::layoutText(
+        {"bridge", 5, 3, 2, 1, {{0, 0, true, true}, {4, 0, false, true}}, {{2, 0, 0, -260.0 / 7850.0}}, 8});
+    Truss run(text);
+    kelo::FemQor& m = run.model;
+    m.text_ = text;
+    // Every solve fails once the first state is stored.
+    bool refuse = false;
+    int refused = 0;
+    kelo::Numerical::refuseAttempt_ = [&](kelo::Numerical::Attempt) {
+        refused += refuse ? 1 : 0;
+        return refuse;
+    };
+    Optimization::hooks_.traceOptimization = [&](Optimization&) { refuse = refuse || m.iterationsStored_ >= 2; };
+    const kelo::Error e = femqor_test::errorOf([&] { run.optimization->optimize(); });
+    EXPECT_EQ(e.kind_, 2);
+    EXPECT_EQ(e.message_, "Aviso en optimización: No se encuentra una nueva topología mejor");
+    EXPECT_GT(refused, 0);
+    ASSERT_EQ(m.iterationsStored_, 2);
+    EXPECT_EQ(optimization_run::checkState(m, 1), "");
 }
 
 }  // namespace

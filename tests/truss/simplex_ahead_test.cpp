@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -129,7 +130,7 @@ Programme unbounded() {
     return ::testing::AssertionSuccess();
 }
 
-// What the holder gives for the plain costs, then for the second ones from the plain solve's basis.
+// What the holder gives for the plain costs, then for the second ones.
 struct InTurn {
     std::unique_ptr<SimplexSparse> lp;
     LinearSolution first, second;
@@ -147,10 +148,9 @@ InTurn inTurn(const Programme& p) {
     keep(r.first);
     if (!r.first.failed && !p.again.empty()) {
         p.fill(*r.lp, p.again);
-        r.lp->resolveWithNewCosts();
+        r.lp->ResolverSimplex();
         keep(r.second);
     }
-    r.lp->releaseSolver();
     return r;
 }
 
@@ -168,7 +168,7 @@ struct WorkersScope {
 
 }  // namespace
 
-// The solve a worker makes, and the second one from its basis, are those of the holder solving in turn, to the
+// The solve a worker makes, and the second one, are those of the holder solving in turn, to the
 // last bit, whatever thread runs them; a failed first solve has no second.
 TEST(SimplexAhead, AnotherThreadSolvesToTheSameBitsAsTheHolder) {
     const struct {
@@ -197,7 +197,8 @@ TEST(SimplexAhead, AnotherThreadSolvesToTheSameBitsAsTheHolder) {
 }
 
 // A solution goes only to a holder whose programme equals the one solved in every bit, costs included; the
-// second solution only while the holder still holds that programme, with the second costs.
+// second solution only while the holder still holds that programme, with the second costs; none once the
+// programme is let go.
 TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
     const Programme p = classic();
     const InTurn expected = inTurn(p);
@@ -208,8 +209,6 @@ TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
     auto lp = p.holder(p.costs);
     ASSERT_TRUE(ahead.take(*lp));
     EXPECT_TRUE(sameBits(expected.first, *lp));
-    ASSERT_NE(ahead.takenCosts(), nullptr);
-    EXPECT_EQ(*ahead.takenCosts(), p.costs);
 
     p.fill(*lp, p.again);
     ASSERT_TRUE(ahead.takeAgain(*lp));
@@ -239,7 +238,6 @@ TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
         auto changed = p.holder(p.costs);
         c.change(*changed);
         EXPECT_FALSE(ahead.take(*changed));
-        EXPECT_EQ(ahead.takenCosts(), nullptr);
         EXPECT_FALSE(ahead.takeAgain(*changed));
     }
 
@@ -252,8 +250,18 @@ TEST(SimplexAhead, HandsOutOnlyTheProgrammeItHolds) {
     zero->costs_[0][0] = 0.0;
     EXPECT_TRUE(ahead.take(*zero));
 
+    // A programme let go is handed out no more, and the others stay.
+    const std::size_t held = ahead.held();
+    ahead.forget(0);
+    EXPECT_EQ(ahead.held(), held - 1);
+    auto gone = p.holder(p.costs);
+    EXPECT_FALSE(ahead.take(*gone));
+    auto kept = classic(2.0).holder(classic(2.0).costs);
+    EXPECT_TRUE(ahead.take(*kept));
+
     ahead.clear();
-    auto again = p.holder(p.costs);
+    EXPECT_EQ(ahead.held(), 0u);
+    auto again = classic(2.0).holder(classic(2.0).costs);
     EXPECT_FALSE(ahead.take(*again));
 }
 
@@ -287,6 +295,32 @@ TEST(SimplexAhead, EveryProgrammeGetsItsOwnSolutionsWhateverTheWorkersAndTheOrde
     }
 }
 
+// The second solve is made only when the task's condition wants it of the first solution; without it the
+// holder solves the second costs itself, to the same bits.
+TEST(SimplexAhead, SecondSolveOnlyWhenTheFirstSolutionWantsIt) {
+    const Programme p = joint();
+    const InTurn expected = inTurn(p);
+    for (bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted ? "wanted" : "not wanted");
+        SimplexAhead ahead(1);
+        SimplexAhead::Task task = p.task();
+        std::vector<double> seen;
+        task.againWhen = [&seen, wanted](const LinearSolution& first) {
+            seen = first.duals;
+            return wanted;
+        };
+        ahead.add(std::move(task), 0);
+        auto lp = p.holder(p.costs);
+        ASSERT_TRUE(ahead.take(*lp));
+        EXPECT_TRUE(bitsEqual(ahead.first(0), expected.first));
+        EXPECT_EQ(seen, expected.first.duals);
+        p.fill(*lp, p.again);
+        EXPECT_EQ(ahead.takeAgain(*lp), wanted);
+        if (!wanted) lp->ResolverSimplex();
+        EXPECT_TRUE(sameBits(expected.second, *lp));
+    }
+}
+
 // Programmes still waiting when the work is called off are dropped: clearing and destroying return at once,
 // with nothing left running.
 TEST(SimplexAhead, CallingOffDropsWhatWaits) {
@@ -311,13 +345,35 @@ public:
     void anticipateTopologies(int) override {}
 };
 
-// The results file of a whole run, run times left out.
-std::string runBytes(const std::string& text, bool ahead, const std::string& name) {
+// The most programmes held ahead, and the most candidates of a search, in a run.
+struct Watch {
+    std::size_t mostHeld = 0;
+    int mostCandidates = 0;
+};
+
+class Watched : public kelo::OptimizationCompliance {
+public:
+    Watched(kelo::FemQor* model, Watch& watch) : OptimizationCompliance(model), watch_(watch) {}
+    void anticipateTopologies(int next) override {
+        OptimizationCompliance::anticipateTopologies(next);
+        watch_.mostHeld = std::max(watch_.mostHeld, programmesHeld());
+        watch_.mostCandidates = std::max(watch_.mostCandidates, candidateJoints_.rows());
+    }
+
+private:
+    Watch& watch_;
+};
+
+// The results file of a whole run, run times left out; the run solves ahead and is watched, or solves in turn.
+std::string runBytes(const std::string& text, bool ahead, const std::string& name, Watch* watch = nullptr) {
     optimization_test::Truss run(text);
     kelo::FemQor& m = run.model;
     m.text_ = text;
-    if (!ahead) {
-        run.optimization.reset();
+    run.optimization.reset();
+    Watch unwatched;
+    if (ahead) {
+        run.optimization = std::make_unique<Watched>(&m, watch ? *watch : unwatched);
+    } else {
         run.optimization = std::make_unique<OneAfterAnother>(&m);
     }
     try {
@@ -350,10 +406,11 @@ std::string bridgeText(int iterations) {
 }  // namespace
 
 // The candidates' programmes (plain, perturbed and the retries with all bars) solved ahead on workers leave the
-// run exactly as solving each when its step comes: the results files agree byte for byte.
+// run exactly as solving each when its step comes, whatever the number of workers: the results files agree byte
+// for byte. Only the candidates the loop comes to soon are laid out: the programmes held stay a few per worker
+// however many candidates a search has.
 TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
     optimization_test::HooksScope hooks;
-    WorkersScope workers(3);
     const struct {
         const char* name;
         std::string text;
@@ -365,8 +422,19 @@ TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string inTurn = runBytes(c.text, false, c.name);
-        const std::string ahead = runBytes(c.text, true, c.name);
         ASSERT_GT(inTurn.size(), 1000u);
-        EXPECT_TRUE(inTurn == ahead);
+        for (int count : {1, 3}) {
+            SCOPED_TRACE(std::to_string(count) + " workers");
+            WorkersScope workers(count);
+            Watch watch;
+            const std::string ahead = runBytes(c.text, true, c.name, &watch);
+            EXPECT_TRUE(inTurn == ahead);
+            // A candidate holds its plain programme and its retry at most.
+            const std::size_t bound = 2 * static_cast<std::size_t>(4 * count + 4);
+            EXPECT_LE(watch.mostHeld, bound);
+            if (count == 1) {
+                EXPECT_GT(watch.mostCandidates, static_cast<int>(bound));
+            }
+        }
     }
 }

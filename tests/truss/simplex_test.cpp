@@ -136,10 +136,9 @@ TEST(Simplex, ClassicThreeByThreeProgrammeGivesItsPrimalAndDualValues) {
     EXPECT_DOUBLE_EQ(lp.solution_[0], 100.0 / 3.0);
 }
 
-// The programme's costs changed a little, then solved from the last basis (as the perturbed pass of the topology
-// step is): the answer is that of a fresh solve. A change beyond the costs (a bound, an entry) makes the holder
-// start afresh, so that a kept problem never answers for another programme.
-TEST(Simplex, NewCostsSolvedFromTheLastBasisGiveWhatAFreshSolveGives) {
+// A holder solved, refilled with other costs (as the perturbed pass of the topology step is) or other data, and
+// solved again answers bit for bit as a new holder of the changed programme: nothing of the last solve is kept.
+TEST(Simplex, SolvedAgainAfterAChangeAnswersAsANewHolder) {
     struct Programme {
         double costs[3] = {-10.0, -6.0, -4.0};
         double limits[3] = {100.0, 600.0, 300.0};
@@ -176,15 +175,14 @@ TEST(Simplex, NewCostsSolvedFromTheLastBasisGiveWhatAFreshSolveGives) {
         ASSERT_FALSE(kept.error_);
         c.change(p);
         fill(kept, p);
-        kept.resolveWithNewCosts();
+        kept.ResolverSimplex();
         fill(fresh, p);
         fresh.ResolverSimplex();
         ASSERT_FALSE(kept.error_);
         ASSERT_FALSE(fresh.error_);
-        EXPECT_NEAR(kept.objective_, fresh.objective_, 1e-12 * std::fabs(fresh.objective_));
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(kept.solution_[j], fresh.solution_[j], 1e-10) << j;
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(kept.duals_[i], fresh.duals_[i], 1e-10) << i;
-        kept.releaseSolver();
+        EXPECT_EQ(kept.objective_, fresh.objective_);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(kept.solution_[j], fresh.solution_[j]) << j;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(kept.duals_[i], fresh.duals_[i]) << i;
     }
 }
 
