@@ -111,12 +111,39 @@ glp_prob* buildProblem(const Arrays& a) {
     return problem;
 }
 
+// GLPK's terminal output is its only call back during a solve: while this thread has a pulse, the solver
+// reports about every tenth of a second, and each report (never printed) gives the host its pulse.
+int pulseOnOutput(void*, const char*) {
+    Numerical::pulse();
+    return 1;
+}
+
+class PulseDuringSolve {
+public:
+    explicit PulseDuringSolve(glp_smcp& parameters) : on_(static_cast<bool>(Numerical::pulse_)) {
+        if (!on_) return;
+        parameters.msg_lev = GLP_MSG_ON;
+        parameters.out_frq = 100;
+        parameters.out_dly = 0;
+        glp_term_hook(pulseOnOutput, nullptr);
+    }
+    ~PulseDuringSolve() {
+        if (on_) glp_term_hook(nullptr, nullptr);
+    }
+    PulseDuringSolve(const PulseDuringSolve&) = delete;
+    PulseDuringSolve& operator=(const PulseDuringSolve&) = delete;
+
+private:
+    bool on_;
+};
+
 // Solves the problem from its current basis and reads the n primal and m dual values back; true on failure.
 bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, double* duals, int m) {
     glp_smcp parameters;
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
     parameters.tol_dj = 1e-9;
+    const PulseDuringSolve pulse(parameters);
     int code = glp_simplex(problem, &parameters);
     if (code != 0) code = glp_exact(problem, &parameters);
     // A solver that ends without an error code may still have found the programme infeasible or unbounded;
@@ -134,6 +161,14 @@ bool solveProblem(glp_prob* problem, double& objective, Vector<double>& primal, 
 }
 
 }  // namespace
+
+void Numerical::pulse() {
+    if (!pulse_) return;
+    try {
+        pulse_();
+    } catch (...) {
+    }
+}
 
 SimplexProblem::~SimplexProblem() { release(); }
 
