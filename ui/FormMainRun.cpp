@@ -17,11 +17,29 @@
 #include "kelo/view/GLWidget.h"
 #include "kelo/view/OpenGLFemQor.h"
 #include "truss/FemQor.h"
+#include "truss/Numerical.h"
 #include "truss/Optimization.h"
 #include "truss/OptimizationCompliance.h"
 #include "ui/Texts.h"
 
 using ui::shown;
+
+namespace {
+
+// While a run computes, the solver's long steps (a large linear programme, a wait for one solved on a worker)
+// give the optimizer's paced hook its turn as its own steps do: the window repaints and a pause request gets
+// through, while the run goes on as before.
+class RunPulse {
+public:
+    explicit RunPulse(kelo::Optimization* optimization) {
+        kelo::Numerical::pulse_ = [optimization] { optimization->operatingSystem(); };
+    }
+    ~RunPulse() { kelo::Numerical::pulse_ = nullptr; }
+    RunPulse(const RunPulse&) = delete;
+    RunPulse& operator=(const RunPulse&) = delete;
+};
+
+}  // namespace
 
 void TFormMain::setOptimizeState(const char* hint, bool pause) {
     ToolButtonOptimize->setToolTip(shown(hint));
@@ -153,7 +171,10 @@ void TFormMain::MenuOptimizeClick() {
             CopyData();
             ButtonOptimize(true);
             ++running_;
-            optimization_->optimize();
+            {
+                const RunPulse pulse(optimization_);
+                optimization_->optimize();
+            }
             --running_;
             ButtonOptimize(false);
             resultsUnsaved_ = true;
