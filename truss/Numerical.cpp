@@ -103,6 +103,7 @@ int heard(void* info, const char* text) {
     if (call.length + size + 1 > sizeof call.said) call.length = 0;
     for (std::size_t k = 0; k < size && call.length + 1 < sizeof call.said; ++k) call.said[call.length++] = text[k];
     call.said[call.length] = '\0';
+    Numerical::pulse();
     return 1;   // nothing reaches the terminal
 }
 
@@ -167,6 +168,21 @@ glp_prob* buildProblem(const Arrays& a, const Triplets& t) {
     return problem;
 }
 
+// GLPK's terminal output is its only call back during a solve: while this thread has a pulse, the solver
+// reports about every tenth of a second, and each report (never printed: the guard's hook hears it) gives the
+// host its pulse.
+class PulseDuringSolve {
+public:
+    explicit PulseDuringSolve(glp_smcp& parameters) {
+        if (!Numerical::pulse_) return;
+        parameters.msg_lev = GLP_MSG_ON;
+        parameters.out_frq = 100;
+        parameters.out_dly = 0;
+    }
+    PulseDuringSolve(const PulseDuringSolve&) = delete;
+    PulseDuringSolve& operator=(const PulseDuringSolve&) = delete;
+};
+
 // One way of solving the problem; 0 when the solver ended without an error code.
 int attempt(glp_prob* problem, const glp_smcp& base, Numerical::Attempt kind) {
     if (Numerical::refuseAttempt_ && Numerical::refuseAttempt_(kind)) return GLP_EFAIL;
@@ -199,6 +215,7 @@ bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, d
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
     parameters.tol_dj = 1e-9;
+    const PulseDuringSolve pulse(parameters);
     using Attempt = Numerical::Attempt;
     int code = attempt(problem, parameters, Attempt::plain);
     if (code != 0 && static_cast<long>(n) + m <= Numerical::EXACT_LIMIT)
@@ -230,6 +247,14 @@ bool solveFresh(const Arrays& a, const Triplets& t, double& objective, double* p
 }
 
 }  // namespace
+
+void Numerical::pulse() {
+    if (!pulse_) return;
+    try {
+        pulse_();
+    } catch (...) {
+    }
+}
 
 bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRows,
                         const Vector<int>& entryColumns, const Vector<double>& rowLower,

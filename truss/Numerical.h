@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "kelo/core/Matrix1.h"
 #include "kelo/core/Vector.h"
 #include "truss/Dfpmin.h"
@@ -91,6 +93,12 @@ public:
     static inline std::function<bool(Attempt)> refuseAttempt_;
     // The memory GLPK may use on one thread, in megabytes; 0: three quarters of what the process may have.
     static inline int glpkMemoryLimit_ = 0;
+
+    // The host's pulse: called now and then while this thread is inside a long solve, or waits for a solve on a
+    // worker, so that a window can repaint and take a pause request meanwhile (the host paces it). It belongs
+    // to the thread that sets it: workers never call it. It must not throw; should it, that is dropped.
+    static inline thread_local std::function<void()> pulse_;
+    static void pulse();
 
     // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
     // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,

@@ -56,6 +56,9 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
         Element* bv = 2 * N + 1 < bars.size() ? bars[2 * N + 1] : nullptr;
         if (!groundJoint(j)) continue;
         for (int kk = 0; kk < firstNew; ++kk) {
+            // Counting the crossings of every pair with a large ground structure takes minutes in one go: a
+            // host that keeps a window answering gets its pulse meanwhile (nothing of the model changes here).
+            Numerical::pulse();
             Node* k = m.nodes_[kk];
             if (!groundJoint(k) || m.ExisteElemento(j, k, 0)) continue;
             bool test = true;

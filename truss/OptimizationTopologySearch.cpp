@@ -7,6 +7,7 @@
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
+#include "truss/Numerical.h"
 
 namespace kelo {
 
@@ -97,6 +98,8 @@ void Optimization::searchTopologies() {
     bool crossingFound = false;
     Vector<double> crossing(2, 0.0);
     for (int i = 0; i + 1 < barCount; ++i) {
+        // Every pair of a large ground structure is tried: a host that keeps a window answering gets its pulse.
+        Numerical::pulse();
         Element* bi = m.elements_[i];
         if (!significant(m, bi)) continue;
         for (int j = i + 1; j < barCount; ++j) {
@@ -130,6 +133,7 @@ void Optimization::searchTopologies() {
 
     int r = 0;
     while (r < candidateJoints_.rows()) {
+        Numerical::pulse();
         if (candidateJoints_[r].size() > 0) {
             ++r;
             continue;

@@ -147,7 +147,12 @@ void SimplexAhead::clear() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         waiting_.clear();
-        solved_.wait(lock, [this] { return running_ == 0; });
+        // A host with a pulse gets it while the solves under way end.
+        while (!solved_.wait_for(lock, std::chrono::milliseconds(50), [this] { return running_ == 0; })) {
+            lock.unlock();
+            Numerical::pulse();
+            lock.lock();
+        }
     }
     taken_ = nullptr;
     byDigest_.clear();
@@ -289,7 +294,12 @@ bool SimplexAhead::take(Simplex& lp) {
     while (entry->state != 2) {
         Entry* next = entry->state == 0 ? entry : waiting_.empty() ? nullptr : waiting_.begin()->second;
         if (!next) {
-            solved_.wait(lock);
+            // A host with a pulse gets it while a worker solves the programme.
+            if (solved_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout) {
+                lock.unlock();
+                Numerical::pulse();
+                lock.lock();
+            }
             continue;
         }
         waiting_.erase(next->queued);

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/FileWrite.h"
 #include "kelo/language/Language.h"
@@ -85,8 +86,7 @@ TFormMain::TFormMain(QWidget* owner)
       running_(0),
       optimizeRunning_(false),
       ruleFailures_(0),
-      ruleReporting_(false),
-      enterRefused_(false) {
+      ruleReporting_(false) {
     loadImages();
     FormMain = this;
     buildControls();
@@ -401,19 +401,6 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
                 handled = true;
         } else if (watched == glWidget_) {
             handled = graphEvent(event);
-        } else if (watched == EditLength || watched == EditStress || watched == ComboBoxSymmetry) {
-            if (event->type() == QEvent::FocusIn) {
-                // Only a move of the user's (a click, Tab, a shortcut) asks; the focus coming back to the window
-                // after the question box, or from a menu, does not ask again.
-                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
-                    reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
-                    enterRefused_ = !ControlEnter();
-            } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-                // The click whose focus the user refused goes no further: the list does not open.
-                if (enterRefused_) handled = true;
-                if (event->type() == QEvent::MouseButtonRelease) enterRefused_ = false;
-            }
         } else if (event->type() == QEvent::Enter) {
             for (int i = 0; i < 6; ++i)
                 if (watched == checkButton(i)) ToolButtonJointMouseMove();
@@ -537,8 +524,12 @@ void TFormMain::NewFem() {
 
 void TFormMain::Actualized() {
     fem_->results_ = false;
-    fem_->fem(nullptr, false);
-    fem_->CalcularLimitesMaximos();
+    // A large ground structure is where memory runs out: that is the memory error, whichever allocation met it,
+    // and the window's own joint table and parameters stay as they are.
+    kelo::memoryGuard("Mallando", [this] {
+        fem_->fem(nullptr, false);
+        fem_->CalcularLimitesMaximos();
+    });
     ResetOpenGL();
     EnableMenusButtons();
     InvalidateOpenGL();

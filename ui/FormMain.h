@@ -116,17 +116,16 @@ public:
     void EditIterationsExit();
     void EditGridExit();
     void ComboBoxSymmetryChange(int index);
-    // A control that rebuilds the model receives the focus from the user: unsaved results are asked for
-    // first; a No moves the focus to "Defecto". False after a No.
-    bool ControlEnter();
+    // Values typed and not yet taken (in any parameter edit) are taken by their exit rules, before a command
+    // uses the parameters; false when one was refused (its message shown).
+    bool TakeTypedValues();
     // Before an unbound up-down moves to position n (value n x step): false refuses the step, brings the edit
     // back to the up-down's position and runs the edit's exit rule.
     bool UpDownChangingEx(QLineEdit* edit, UpDown* upDown, double step, int n, void (TFormMain::*exit)());
     // Before the angle up-down moves to position n: downward steps land on multiples of 15.
     bool UpDownAngleChangingEx(int n);
-    // The mouse let go of an unbound up-down: its position becomes the edit's value (after the question on
-    // unsaved results when `ask`), and the exit rule runs.
-    void UpDownMouseUp(QLineEdit* edit, UpDown* upDown, double step, bool ask, void (TFormMain::*exit)());
+    // The mouse let go of an unbound up-down: its position becomes the edit's value, and the exit rule runs.
+    void UpDownMouseUp(QLineEdit* edit, UpDown* upDown, double step, void (TFormMain::*exit)());
     // The parameters' defaults, taken and shown in the lower tool bar's controls.
     void DefaultParameters();
     void ButtonDefaultClick();
@@ -249,7 +248,6 @@ public:
     bool optimizeRunning_;   // the Optimize button is the pause button
     int ruleFailures_;    // values refused by the exit rules so far
     bool ruleReporting_;  // an exit rule's refusal is being shown
-    bool enterRefused_;   // the user declined the focus question: the click that brought the focus is dropped
     QToolBar* ToolBarUp;
     QToolBar* ToolBarDown;
     QMenu* MenuFile;

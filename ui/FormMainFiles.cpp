@@ -276,7 +276,8 @@ void TFormMain::GenerateMatrix(const std::string& name) {
 // ---- Saving ------------------------------------------------------------------------------------------------
 
 void TFormMain::MenuSaveAsClick() {
-    if (running_ > 0) return;
+    // The file holds the values the edits show.
+    if (running_ > 0 || !TakeTypedValues()) return;
     const std::string name =
         ChooseFile(SaveAsDialog, FileChooser::save, "qor");
     if (name.empty()) {
@@ -329,7 +330,9 @@ void TFormMain::SaveGraphs(const std::string& name) {
 }
 
 void TFormMain::MenuSaveResultsClick() {
-    if (fem_ == nullptr || optimization_ == nullptr || running_ > 0) return;
+    // A value typed and not yet taken is taken first: the results saved are those of the data shown.
+    if (running_ > 0 || !TakeTypedValues()) return;
+    if (fem_ == nullptr || optimization_ == nullptr) return;
     const std::string name = ChooseFile(SaveResultsAsDialog, FileChooser::save, "rst");
     if (name.empty()) return;
     SaveCursor(QCursor(Qt::BusyCursor));
@@ -352,7 +355,8 @@ void TFormMain::MenuSaveResultsClick() {
 // ---- Recovering results --------------------------------------------------------------------------------------
 
 void TFormMain::MenuRecuperateResultsClick() {
-    if (fem_ == nullptr || running_ > 0) return;
+    if (running_ > 0 || !TakeTypedValues()) return;
+    if (fem_ == nullptr) return;
     // The results in the window are dropped by the recovery: unsaved ones are asked for first.
     if (!ConfirmClearDataResults(false)) return;
     const std::string name = ChooseFile(RecuperateResultsDialog, FileChooser::open, "rst");
@@ -391,6 +395,14 @@ void TFormMain::MenuRecuperateResultsClick() {
         ResumeCursor();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        // What the reader took from the file before its fault (joints of a state among them) is no part of the
+        // data: the model is built from the data again, with an optimization of its own as after any recovery.
+        try {
+            ClearData(false);
+            if (optimization_ == nullptr && fem_ != nullptr && fem_->method_ == 1) NewOptimization();
+        } catch (...) {
+            // The rebuild's own trouble comes after the one the user is told of.
+        }
         EnableMenusButtons();
         ResumeCursor();
         ReportFailure(failure, "Error indeterminado en recuperación", name);

@@ -58,6 +58,12 @@ double clampReal(QLineEdit* edit, UpDown* upDown, double value, double low, doub
     return value;
 }
 
+// The edit and its up-down back at a value kept.
+void showReal(QLineEdit* edit, UpDown* upDown, double value, double step, std::string (*format)(double)) {
+    edit->setText(QString::fromLatin1(format(value)));
+    upDown->place(static_cast<int>(std::lround(value / step)));
+}
+
 // The same for a typed integer, the up-down moving to the value itself.
 int clampInteger(QLineEdit* edit, UpDown* upDown, int value, int low, int high) {
     if (value < low || value > high) {
@@ -142,18 +148,17 @@ void TFormMain::buildParameters() {
         QLineEdit* edit;
         UpDown* upDown;
         double step;
-        bool ask;
         void (TFormMain::*exit)();
-    } unbound[] = {{EditLength, UpDownLength, 0.1, true, &TFormMain::EditLengthExit},
-                   {EditStress, UpDownStress, 0.05, true, &TFormMain::EditStressExit},
-                   {EditLoad, UpDownLoad, 0.1, false, &TFormMain::EditLoadExit}};
+    } unbound[] = {{EditLength, UpDownLength, 0.1, &TFormMain::EditLengthExit},
+                   {EditStress, UpDownStress, 0.05, &TFormMain::EditStressExit},
+                   {EditLoad, UpDownLoad, 0.1, &TFormMain::EditLoadExit}};
     for (const auto& u : unbound) {
         u.upDown->changing = [this, u](int n) {
             bool allowed = true;
             guardedCommand([&] { allowed = UpDownChangingEx(u.edit, u.upDown, u.step, n, u.exit); });
             return allowed;
         };
-        onSignal(u.upDown, &UpDown::released, [this, u] { UpDownMouseUp(u.edit, u.upDown, u.step, u.ask, u.exit); });
+        onSignal(u.upDown, &UpDown::released, [this, u] { UpDownMouseUp(u.edit, u.upDown, u.step, u.exit); });
     }
     UpDownAngle->changing = [this](int n) { return UpDownAngleChangingEx(n); };
     onSignal(UpDownAngle, &UpDown::released, [this] { EditAngleExit(); });
@@ -161,8 +166,6 @@ void TFormMain::buildParameters() {
     onSignal(UpDownGrid, &UpDown::released, [this] { EditGridExit(); });
 
     connect(ComboBoxSymmetry, &QComboBox::activated, this, [this](int index) { ComboBoxSymmetryChange(index); });
-    for (QWidget* control : std::initializer_list<QWidget*>{EditLength, EditStress, ComboBoxSymmetry})
-        control->installEventFilter(this);
     onSignal(ButtonDefault, &QPushButton::clicked, [this] { ButtonDefaultClick(); });
 }
 
@@ -170,16 +173,29 @@ template <class Rule>
 void TFormMain::guarded(QLineEdit* edit, Rule rule) {
     // The box of a refused value takes the focus, which ends an edit once more: that brings no new value.
     if (ruleReporting_) return;
+    // A run further up the stack uses the parameters as they were when it started: a value typed then waits,
+    // still marked as typed, for the next command that takes the values.
+    if (running_ > 0) return;
     const std::string typed = latin1(edit->text());
+    // The text is being taken: the end of the edit that the question box brings (it takes the focus) finds
+    // nothing new to take.
+    edit->setModified(false);
     try {
         rule(typed);
-        edit->setModified(false);
     } catch (...) {
         // Shown once: the text stays as typed, and only a new edit of it brings the rule back by the tools.
-        edit->setModified(false);
         ++ruleFailures_;
         ruleReporting_ = true;
-        MessageError("'" + typed + "' no es un valor válido", 3);
+        // Memory that ran out while the value rebuilt the model is no fault of the value: it is told as itself.
+        bool memory = false;
+        try {
+            throw;
+        } catch (const kelo::Error& error) {
+            memory = error.kind_ == 4;
+            if (memory) MessageError(error.message_, error.kind_);
+        } catch (...) {
+        }
+        if (!memory) MessageError("'" + typed + "' no es un valor válido", 3);
         ruleReporting_ = false;
     }
 }
@@ -188,6 +204,11 @@ void TFormMain::EditLengthExit() {
     guarded(EditLength, [this](const std::string& typed) {
         const double value = clampReal(EditLength, UpDownLength, toReal(typed), 0.1, 20, 0.1, shortest);
         if (std::fabs(length_ - value * height_) > 1e-6) {
+            if (!ConfirmClearDataResults(false)) {
+                // The results stay, and so does the value they belong to.
+                showReal(EditLength, UpDownLength, length_ / height_, 0.1, shortest);
+                return;
+            }
             length_ = value * height_;
             ClearData(true);
         }
@@ -198,6 +219,10 @@ void TFormMain::EditStressExit() {
     guarded(EditStress, [this](const std::string& typed) {
         const double value = clampReal(EditStress, UpDownStress, toReal(typed), 0.05, 1, 0.05, shortest);
         if (std::fabs(stressRatio_ - value) > 1e-6) {
+            if (!ConfirmClearDataResults(false)) {
+                showReal(EditStress, UpDownStress, stressRatio_, 0.05, shortest);
+                return;
+            }
             stressRatio_ = value;
             ClearData(true);
         }
@@ -249,16 +274,30 @@ void TFormMain::EditGridExit() {
 }
 
 void TFormMain::ComboBoxSymmetryChange(int index) {
+    if (running_ > 0) return;
     guardedCommand([&] {
+        // The same item picked again changes nothing, and so costs no results.
+        if (index == symmetryKind_) return;
+        if (!ConfirmClearDataResults(false)) {
+            ComboBoxSymmetry->setCurrentIndex(symmetryKind_);
+            return;
+        }
         symmetryKind_ = index;
         ClearData(true);
     });
 }
 
-bool TFormMain::ControlEnter() {
-    if (ConfirmClearDataResults(false)) return true;
-    ButtonDefault->setFocus();
-    return false;
+bool TFormMain::TakeTypedValues() {
+    const int failures = ruleFailures_;
+    const struct {
+        QLineEdit* edit;
+        void (TFormMain::*exit)();
+    } rules[] = {{EditLength, &TFormMain::EditLengthExit},   {EditStress, &TFormMain::EditStressExit},
+                 {EditLoad, &TFormMain::EditLoadExit},       {EditAngle, &TFormMain::EditAngleExit},
+                 {EditIterations, &TFormMain::EditIterationsExit}, {EditGrid, &TFormMain::EditGridExit}};
+    for (const auto& rule : rules)
+        if (rule.edit->isModified()) (this->*rule.exit)();
+    return ruleFailures_ == failures;
 }
 
 bool TFormMain::UpDownChangingEx(QLineEdit* edit, UpDown* upDown, double step, int n, void (TFormMain::*exit)()) {
@@ -285,8 +324,9 @@ bool TFormMain::UpDownAngleChangingEx(int n) {
     return false;
 }
 
-void TFormMain::UpDownMouseUp(QLineEdit* edit, UpDown* upDown, double step, bool ask, void (TFormMain::*exit)()) {
-    if (!ask || ConfirmClearDataResults(false)) edit->setText(QString::fromLatin1(shortest(upDown->value() * step)));
+void TFormMain::UpDownMouseUp(QLineEdit* edit, UpDown* upDown, double step, void (TFormMain::*exit)()) {
+    // The exit rule asks before a new value costs results, and on a No brings both controls back.
+    edit->setText(QString::fromLatin1(shortest(upDown->value() * step)));
     (this->*exit)();
 }
 

@@ -17,11 +17,29 @@
 #include "kelo/view/GLWidget.h"
 #include "kelo/view/OpenGLFemQor.h"
 #include "truss/FemQor.h"
+#include "truss/Numerical.h"
 #include "truss/Optimization.h"
 #include "truss/OptimizationCompliance.h"
 #include "ui/Texts.h"
 
 using ui::shown;
+
+namespace {
+
+// While a run computes, the solver's long steps (a large linear programme, a wait for one solved on a worker)
+// give the optimizer's paced hook its turn as its own steps do: the window repaints and a pause request gets
+// through, while the run goes on as before.
+class RunPulse {
+public:
+    explicit RunPulse(kelo::Optimization* optimization) {
+        kelo::Numerical::pulse_ = [optimization] { optimization->operatingSystem(); };
+    }
+    ~RunPulse() { kelo::Numerical::pulse_ = nullptr; }
+    RunPulse(const RunPulse&) = delete;
+    RunPulse& operator=(const RunPulse&) = delete;
+};
+
+}  // namespace
 
 void TFormMain::setOptimizeState(const char* hint, bool pause) {
     ToolButtonOptimize->setToolTip(shown(hint));
@@ -124,6 +142,9 @@ void TFormMain::MenuOptimizeClick() {
         return;
     }
     if (running_ > 0) return;   // a paused run is still finishing its iteration
+    // The run uses the values the edits show: what was typed and not yet taken is taken now, or the run does
+    // not start.
+    if (!TakeTypedValues() || fem_ == nullptr) return;
     const int storedBefore = fem_->iterationsStored_;
     try {
         SaveCursor(QCursor(Qt::BusyCursor));
@@ -136,6 +157,11 @@ void TFormMain::MenuOptimizeClick() {
                 optimization_->goCurrent();
                 --running_;
                 if (fem_->finished_) ButtonOptimize(false);
+            } else if (fem_->singleStep_ && !fem_->finished_ && fem_->iterationShown_ < fem_->iterationsStored_ - 1) {
+                // Without the replay (the Pause key holds the run to single steps) the run still goes on from
+                // the last stored iteration: computed from an earlier one, it would start over and store its
+                // iterations behind those of the run it replaces.
+                optimization_->goLast();
             }
         } else {
             NewOptimization();
@@ -145,7 +171,10 @@ void TFormMain::MenuOptimizeClick() {
             CopyData();
             ButtonOptimize(true);
             ++running_;
-            optimization_->optimize();
+            {
+                const RunPulse pulse(optimization_);
+                optimization_->optimize();
+            }
             --running_;
             ButtonOptimize(false);
             resultsUnsaved_ = true;
@@ -161,6 +190,14 @@ void TFormMain::MenuOptimizeClick() {
         ResumeCursor();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        // A warning (the optimizer found no better topology) ends the run as a pause does; it is no failure.
+        bool warning = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const kelo::Error& error) {
+            warning = error.kind_ >= 0 && error.kind_ <= 2;
+        } catch (...) {
+        }
         running_ = 0;
         fem_->stopped_ = true;
         // What a run stored before it failed (the warning that no better topology exists included) is results
@@ -173,7 +210,9 @@ void TFormMain::MenuOptimizeClick() {
         ResumeCursor();
         InvalidateOpenGL();
         ReportFailure(failure, "Error indeterminado en optimización");
-        if (optimization_ == nullptr || optimization_->iteration_ == 0) {
+        // A run that failed before it stored its first iteration starts again from scratch; stored iterations
+        // are the user's results and stay, whichever of them is shown.
+        if (!warning && (optimization_ == nullptr || fem_->iterationsStored_ <= 1)) {
             try {
                 ClearData(true);
             } catch (...) {
@@ -185,7 +224,7 @@ void TFormMain::MenuOptimizeClick() {
 }
 
 void TFormMain::MenuClearClick() {
-    if (running_ > 0 || !ConfirmClearDataResults(false)) return;
+    if (running_ > 0 || !TakeTypedValues() || !ConfirmClearDataResults(false)) return;
     guardedCommand([this] { ClearData(false); });
 }
 
@@ -209,8 +248,9 @@ void TFormMain::MenuLastClick() {
 
 void TFormMain::MenuNextClick() {
     if (running_ > 0) return;
+    const int failures = ruleFailures_;
     EditIterationsExit();
-    if (fem_ == nullptr) return;
+    if (ruleFailures_ != failures || !TakeTypedValues() || fem_ == nullptr) return;
     if (optimization_ != nullptr && fem_->iterationShown_ < fem_->iterationsStored_ - 1) {
         guardedCommand([this] { optimization_->goNext(); }, "Error indeterminado en optimización");
         return;

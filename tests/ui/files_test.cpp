@@ -21,6 +21,7 @@
 
 #include "kelo/core/FileWrite.h"
 #include "kelo/language/Language.h"
+#include "kelo/model/Node.h"
 #include "kelo/model/Point.h"
 #include "kelo/view/GLWidget.h"
 #include "tests/ui/window_test_support.h"
@@ -368,6 +369,45 @@ TEST_F(FileTest, ResultsSavedClearedAndRecovered) {
         EXPECT_EQ(window_.fem_->iterationsStored_, 0);
         EXPECT_TRUE(window_.EditLength->isEnabled());
         EXPECT_EQ(window_.cursors_.size(), 0);
+    }
+}
+
+// The joints of the model, as the view draws them.
+std::vector<std::vector<double>> jointsOf(const kelo::FemQor& model) {
+    std::vector<std::vector<double>> joints;
+    for (int i = 0; i < model.nodes_.size(); ++i)
+        if (model.nodes_[i]->active_)
+            joints.push_back({model.nodes_[i]->coordinates_[0], model.nodes_[i]->coordinates_[1]});
+    return joints;
+}
+
+// A results file cut short is refused, and what is drawn afterwards is the data, not the part of the file
+// read before the fault.
+TEST_F(FileTest, ARefusedResultsFileLeavesTheDataDrawn) {
+    write("bridge.qor", bridgeText);
+    ASSERT_TRUE(choosing(path("bridge.qor"), &TFormMain::MenuOpenClick).empty());
+    const auto data = jointsOf(*window_.fem_);
+    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+    kelo::Language::language_ = 0;   // the keywords as they are written in Spanish
+    ASSERT_TRUE(choosing(path("bridge.rst"), &TFormMain::MenuSaveResultsClick).empty());
+    const std::string whole = read("bridge.rst");
+    const std::size_t lastState = whole.rfind("NODOS_ESTADO_OPTIMIZACIÓN");
+    ASSERT_NE(lastState, std::string::npos);
+    const struct {
+        const char* where;
+        std::size_t size;
+    } cuts[] = {{"in the last joint block", lastState + (whole.size() - lastState) / 3},
+                {"in the last number", whole.size() - 5}};
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.where);
+        write("cut.rst", whole.substr(0, c.size));
+        window_.resultsUnsaved_ = false;
+        const auto boxes = choosing(path("cut.rst"), &TFormMain::MenuRecuperateResultsClick);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(window_.fem_->iterationsStored_, 0);
+        EXPECT_NE(window_.optimization_, nullptr);
+        EXPECT_EQ(jointsOf(*window_.fem_), data);
+        EXPECT_TRUE(window_.EditLength->isEnabled());
     }
 }
 

@@ -67,6 +67,13 @@ std::vector<QWidget*> enabledControls(TFormMain& w) {
     return enabled;
 }
 
+// A key pressed in the window as the user presses it: the window is the active one.
+void press(TFormMain& w, Qt::Key key) {
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, key);
+}
+
 // Two supports on the lower edge and a load between them: a run that goes on for many iterations.
 class RunControlTest : public WindowTest {
 protected:
@@ -183,6 +190,57 @@ TEST_F(RunControlTest, AWarningThatEndsARunLeavesItsResultsToBeAskedFor) {
     EXPECT_NE(window_.optimization_, nullptr);
 }
 
+// The Pause key held over several runs, then the first stored iteration shown: the next Optimize goes on from
+// the last stored iteration, and nothing stored is lost.
+TEST_F(RunControlTest, ARunAfterBrowsingBackGoesOnFromTheLastStoredIteration) {
+    QTest::keyClick(&window_, Qt::Key_Pause);
+    ASSERT_TRUE(window_.fem_->singleStep_);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+    ASSERT_EQ(window_.fem_->iterationsStored_, 3);
+    window_.resultsUnsaved_ = false;
+    window_.MenuFirstClick();
+    ASSERT_EQ(window_.fem_->iterationShown_, 0);
+    EXPECT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+    ASSERT_NE(window_.optimization_, nullptr);
+    ASSERT_EQ(window_.fem_->iterationsStored_, 4);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(window_.fem_->historyCounts_[0][s], s);
+    EXPECT_EQ(window_.fem_->iterationShown_, 3);
+    EXPECT_EQ(window_.information_, "Optimización pausada");
+    EXPECT_TRUE(window_.resultsUnsaved_);
+}
+
+// A run that ends early while an earlier stored iteration is shown: a warning is shown in the panel and a
+// failure in its box; neither drops what is stored.
+TEST_F(RunControlTest, WhatEndsARunWhileAnEarlierIterationIsShownKeepsTheStoredIterations) {
+    const struct {
+        int kind;
+        const char* text;
+        size_t boxes;
+    } cases[] = {{2, "Aviso en optimización: No se encuentra una nueva topología mejor", 0},
+                 {3, "Error en datos: fallo", 1}};
+    window_.EditIterations->setText(QStringLiteral("2"));
+    window_.EditIterationsExit();
+    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+    ASSERT_EQ(window_.fem_->iterationsStored_, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        window_.MenuFirstClick();
+        ASSERT_EQ(window_.optimization_->iteration_, 0);
+        {
+            // The replay from the first stored iteration ends at once.
+            DrawHook hook([&](kelo::Optimization& o) {
+                if (o.iteration_ == 0) throw kelo::Error(c.text, c.kind);
+            });
+            const auto boxes = answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); });
+            EXPECT_EQ(boxes.size(), c.boxes);
+        }
+        ASSERT_NE(window_.optimization_, nullptr);
+        EXPECT_EQ(window_.fem_->iterationsStored_, 3);
+        EXPECT_EQ(window_.information_, c.boxes == 0 ? std::string(c.text) : std::string());
+        EXPECT_TRUE(window_.EditLength->isEnabled());
+    }
+}
+
 TEST_F(RunControlTest, TheBrowsingButtonsShowTheirFailures) {
     window_.EditIterations->setText(QStringLiteral("3"));
     window_.EditIterationsExit();
@@ -204,41 +262,170 @@ TEST_F(RunControlTest, TheBrowsingButtonsShowTheirFailures) {
     }
 }
 
-TEST_F(RunControlTest, TheFocusQuestionIsAskedOncePerMoveOfTheUser) {
-    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuNextClick(); }).empty());
-    ASSERT_NE(window_.optimization_, nullptr);
-    const std::string question = translated("Los resultados se perderán, ¿desea continuar?");
-    // A click into the control, the box answered, then the window active again with the focus given back.
-    auto clickInto = [&](QWidget* control) {
-        QTest::mouseClick(control, Qt::LeftButton);
-        QTest::qWait(100);
-        window_.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
-        QTest::qWait(100);
+// A value typed without Enter and a run started at once, by the button or by F9: the run uses the value the
+// edit shows, with every control but the pause button off; a value that is no number is refused and no run
+// starts.
+TEST_F(RunControlTest, ARunTakesTheValueTypedWithoutEnter) {
+    const struct {
+        QLineEdit* TFormMain::*edit;
+        const char* typed;
+        bool key;
+        std::function<bool(const TFormMain&)> taken;
+    } cases[] = {
+        {&TFormMain::EditLength, "1", false,
+         [](const TFormMain& w) {
+             return w.length_ == 1 && w.fem_->domain_.rows() > 0 && w.fem_->borderUpper_[0] == 1;
+         }},
+        {&TFormMain::EditStress, "0.5", true, [](const TFormMain& w) { return w.stressRatio_ == 0.5; }},
+        {&TFormMain::EditGrid, "20", false, [](const TFormMain& w) { return w.grid_ == 20 && w.fem_->gridX_ == 20; }},
+        {&TFormMain::EditIterations, "7", true,
+         [](const TFormMain& w) { return w.iterations_ == 7 && w.fem_->iterationLimit_ == 7; }},
     };
-    // No: the results stay and the focus goes to "Defecto"; the list does not open.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(answering(QMessageBox::Yes, [&] { window_.ButtonDefaultClick(); }).size() <= 1u);
+        QLineEdit* edit = window_.*c.edit;
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        bool seen = false;
+        {
+            DrawHook hook([&](kelo::Optimization& o) {
+                if (seen || o.iteration_ < 1) return;
+                seen = true;
+                EXPECT_TRUE(c.taken(window_));
+                const std::vector<QWidget*> enabled = enabledControls(window_);
+                ASSERT_EQ(enabled.size(), 1u);
+                EXPECT_EQ(enabled[0], window_.ToolButtonOptimize);
+                o.model_->stop_ = true;
+            });
+            const auto boxes = answering(QMessageBox::Ok, [&] {
+                if (c.key)
+                    press(window_, Qt::Key_F9);
+                else
+                    QTest::mouseClick(window_.ToolButtonOptimize, Qt::LeftButton);
+                QTest::qWait(50);
+            });
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(c.taken(window_));
+        EXPECT_EQ(latin1(edit->text()), c.typed);
+        EXPECT_TRUE(edit->isEnabled());
+    }
+    // No number: its message, and no run.
+    window_.ClearData(false);
+    window_.EditLength->setFocus();
+    window_.EditLength->selectAll();
+    QTest::keyClick(window_.EditLength, Qt::Key_Backspace);
+    const auto boxes = answering(QMessageBox::Ok, [&] { press(window_, Qt::Key_F9); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], translated("'' no es un valor válido"));
+    EXPECT_EQ(window_.optimization_, nullptr);
+}
+
+// Results are at stake only when a value that rebuilds really changes: going into a control asks nothing, and
+// the question comes when the new value is taken; No keeps the results and the value they belong to.
+TEST_F(RunControlTest, TheQuestionComesWhenAValueThatCostsTheResultsChanges) {
+    const std::string question = translated("Los resultados se perderán, ¿desea continuar?");
+    auto results = [&] {
+        window_.ClearData(false);
+        ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuNextClick(); }).empty());
+        ASSERT_NE(window_.optimization_, nullptr);
+        ASSERT_TRUE(window_.resultsUnsaved_);
+    };
+    results();
     for (QWidget* control : std::initializer_list<QWidget*>{window_.EditLength, window_.EditStress,
-                                                            window_.ComboBoxSymmetry}) {
-        const auto asked = answering(QMessageBox::No, [&] { clickInto(control); });
+                                                            window_.ComboBoxSymmetry, window_.EditLoad,
+                                                            window_.EditIterations}) {
+        EXPECT_TRUE(answering(QMessageBox::No, [&] {
+                        QTest::mouseClick(control, Qt::LeftButton);
+                        QTest::qWait(50);
+                    }).empty());
+    }
+    window_.ComboBoxSymmetry->hidePopup();   // the list the click opened
+    // Still paused with the focus in P or Iter: F9 goes on with the run, and asks nothing.
+    for (QLineEdit* edit : {window_.EditLoad, window_.EditIterations}) {
+        const int stored = window_.fem_->iterationsStored_;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        window_.fem_->singleStep_ = true;
+        EXPECT_TRUE(answering(QMessageBox::No, [&] {
+                        press(window_, Qt::Key_F9);
+                        QTest::qWait(50);
+                    }).empty());
+        EXPECT_EQ(window_.fem_->iterationsStored_, stored + 1);
+        window_.fem_->singleStep_ = false;
+    }
+
+    const struct {
+        const char* what;
+        std::function<void(TFormMain&)> change;
+        std::function<bool(const TFormMain&)> changed;
+        std::function<bool(const TFormMain&)> shownBefore;
+    } cases[] = {
+        {"length",
+         [](TFormMain& w) {
+             w.EditLength->setFocus();
+             w.EditLength->selectAll();
+             QTest::keyClicks(w.EditLength, QStringLiteral("2"));
+             QTest::keyClick(w.EditLength, Qt::Key_Return);
+         },
+         [](const TFormMain& w) { return w.length_ == 2; },
+         [](const TFormMain& w) { return latin1(w.EditLength->text()) == "1.5" && w.UpDownLength->value() == 15; }},
+        {"stress",
+         [](TFormMain& w) {
+             w.EditStress->setFocus();
+             w.EditStress->selectAll();
+             QTest::keyClicks(w.EditStress, QStringLiteral("0.5"));
+             QTest::keyClick(w.EditStress, Qt::Key_Return);
+         },
+         [](const TFormMain& w) { return w.stressRatio_ == 0.5; },
+         [](const TFormMain& w) { return latin1(w.EditStress->text()) == "1" && w.UpDownStress->value() == 20; }},
+        {"symmetry",
+         [](TFormMain& w) {
+             w.ComboBoxSymmetry->setCurrentIndex(3);
+             emit w.ComboBoxSymmetry->activated(3);
+         },
+         [](const TFormMain& w) { return w.symmetryKind_ == 3; },
+         [](const TFormMain& w) { return w.ComboBoxSymmetry->currentIndex() == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        results();
+        const int stored = window_.fem_->iterationsStored_;
+        auto asked = answering(QMessageBox::No, [&] {
+            c.change(window_);
+            QTest::qWait(50);
+        });
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], question);
-        EXPECT_EQ(window_.focusWidget(), window_.ButtonDefault);
-        EXPECT_FALSE(window_.ComboBoxSymmetry->view()->isVisible());
-        EXPECT_NE(window_.optimization_, nullptr);
+        EXPECT_TRUE(c.shownBefore(window_));
+        EXPECT_FALSE(c.changed(window_));
+        ASSERT_NE(window_.optimization_, nullptr);
+        EXPECT_EQ(window_.fem_->iterationsStored_, stored);
+        asked = answering(QMessageBox::Yes, [&] {
+            c.change(window_);
+            QTest::qWait(50);
+        });
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(c.changed(window_));
+        EXPECT_EQ(window_.optimization_, nullptr);
+        // Back to the defaults, which ask nothing without results.
+        EXPECT_TRUE(answering(QMessageBox::No, [&] { window_.ButtonDefaultClick(); }).empty());
     }
-    // Yes: asked once; the focus stays; a changed value rebuilds without the results.
-    const auto asked = answering(QMessageBox::Yes, [&] { clickInto(window_.EditLength); });
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(window_.focusWidget(), window_.EditLength);
+    // The value already there, typed again or picked again, costs nothing and asks nothing.
+    results();
+    EXPECT_TRUE(answering(QMessageBox::No, [&] {
+                    window_.EditLength->setFocus();
+                    window_.EditLength->selectAll();
+                    QTest::keyClicks(window_.EditLength, QStringLiteral("1.5"));
+                    QTest::keyClick(window_.EditLength, Qt::Key_Return);
+                    emit window_.ComboBoxSymmetry->activated(0);
+                    QTest::qWait(50);
+                }).empty());
     EXPECT_NE(window_.optimization_, nullptr);
-    window_.EditLength->selectAll();
-    QTest::keyClicks(window_.EditLength, QStringLiteral("2"));
-    QTest::keyClick(window_.EditLength, Qt::Key_Return);
-    QTest::qWait(50);
-    EXPECT_EQ(window_.optimization_, nullptr);
-    EXPECT_DOUBLE_EQ(window_.length_, 2);
-    // With nothing at risk nothing is asked.
-    EXPECT_TRUE(answering(QMessageBox::No, [&] { clickInto(window_.EditStress); }).empty());
 }
 
 TEST_F(RunControlTest, AClickThatEndsATypedGridValueIsNotSwallowed) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "kelo/core/Allocation.h"
 #include "kelo/language/Language.h"
 #include "tests/ui/window_test_support.h"
 #include "truss/FemQor.h"
@@ -498,6 +499,57 @@ TEST_F(WindowTest, AnUpDownOutOfStepWithItsEditIsBroughtBackToIt) {
         EXPECT_EQ(c.upDown->value(), c.position);
         EXPECT_NEAR(c.value(window_), c.expected, 1e-12);
     }
+}
+
+// Memory that runs out while a new value rebuilds the model is told as the memory error, and the window keeps
+// its joints and goes on once memory is there again.
+TEST_F(WindowTest, MemoryThatRunsOutInARebuildIsToldAndTheJointsStay) {
+    // A field of 20 x 10 joints, two supports and a load: its ground structure has thousands of bars.
+    TFormMain& w = window_;
+    const int n = 200;
+    w.coordinates_.resize(n, 2);
+    w.supports_.resize(n, 2, false);
+    w.loads_.resize(n, 2, 0.0);
+    w.movable_.resize(n, 2, false);
+    for (int i = 0; i < n; ++i) {
+        w.coordinates_[i][0] = (i % 20) / 19.0;
+        w.coordinates_[i][1] = (i / 20) / 9.0;
+        for (int k = 0; k < 2; ++k) {
+            w.supports_[i][k] = false;
+            w.loads_[i][k] = 0;
+            w.movable_[i][k] = false;
+        }
+    }
+    w.supports_[0][0] = w.supports_[0][1] = w.supports_[19][1] = true;
+    w.loads_[190][1] = -w.loadUnit_;
+    w.ClearData(true);
+    ASSERT_EQ(w.fem_->points_.size(), n);
+    const int bars = w.fem_->elements_.size();
+    ASSERT_GT(bars, 8192);
+
+    kelo::Language::language_ = 0;
+    std::vector<std::string> boxes;
+    {
+        // No single request above 64 KiB: the list of the ground structure's bars cannot grow that far.
+        kelo::AllocationLimit limit(64 * 1024);
+        boxes = answering(QMessageBox::Ok, [&] {
+            w.EditLength->setText(QStringLiteral("2"));
+            w.EditLengthExit();
+        });
+    }
+    kelo::Language::language_ = 1;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Error en asignación de memoria: ", 0), 0u) << boxes[0];
+    EXPECT_EQ(w.coordinates_.rows(), n);
+    EXPECT_EQ(w.loads_[190][1], -w.loadUnit_);
+    EXPECT_TRUE(w.EditLength->isEnabled());
+    // With memory again, the next value rebuilds the whole model.
+    EXPECT_TRUE(answering(QMessageBox::Ok, [&] {
+                    w.EditLength->setText(QStringLiteral("1.5"));
+                    w.EditLengthExit();
+                }).empty());
+    EXPECT_EQ(w.fem_->points_.size(), n);
+    EXPECT_EQ(w.fem_->elements_.size(), bars);
 }
 
 TEST_F(WindowTest, AnUpDownAsksBeforeResultsAreLost) {

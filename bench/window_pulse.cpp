@@ -1,0 +1,194 @@
+// Developer tool: how long the window goes without answering during a run.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_window_pulse data.qor [seconds [grace]] [--no-pulse] [--no-paint]
+//
+// Opens the data file in the window and presses Optimize. Meanwhile a timer that fires every 10 ms records each
+// gap between two turns of the window's event loop (a gap above half a second is printed as it ends, with the
+// status text shown then), and once a second asks for a repaint of the drawing and records how long the paint
+// takes to come (as a window the user resizes asks for one). After `seconds`
+// (default 120) it presses the pause button and measures how long the button takes to answer and how long the
+// run takes to come back; after `grace` more seconds (default 600) it reports without waiting further. Prints
+// the longest gaps, then the totals. Boxes that a run raises are answered with OK and printed. --no-pulse
+// takes the solver's pulse away from the window, as the window was before it had one (for comparison);
+// --no-paint asks for no repaints, so that the gaps are the run's own and not the drawing's (in software
+// OpenGL one paint of a large ground structure takes seconds by itself).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kelo/view/GLWidget.h"
+#include "truss/FemQor.h"
+#include "truss/Numerical.h"
+#include "truss/Optimization.h"
+#include "ui/FormMain.h"
+#include "ui/Texts.h"
+
+namespace {
+
+struct Gap {
+    double seconds;
+    double at;   // end of the gap, seconds since the run started
+    std::string status;
+};
+
+// Counts the paints of the drawing.
+// Measures how long an asked-for repaint of the drawing takes to come.
+class PaintCounter : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    double askedAt = -1, longest = 0, longestAt = 0;
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const double now = clock->nsecsElapsed() * 1e-9;
+            if (askedAt >= 0 && now - askedAt > longest) {
+                longest = now - askedAt;
+                longestAt = now;
+            }
+            askedAt = -1;
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s data.qor [seconds [width height]]\n", argv[0]);
+        return 2;
+    }
+    const std::string data = argv[1];
+    std::vector<std::string> numbers;
+    bool noPulse = false, noPaint = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--no-pulse")
+            noPulse = true;
+        else if (a == "--no-paint")
+            noPaint = true;
+        else
+            numbers.push_back(a);
+    }
+    const double pauseAfter = numbers.size() > 0 ? std::atof(numbers[0].c_str()) : 120.0;
+    const double grace = numbers.size() > 1 ? std::atof(numbers[1].c_str()) : 600.0;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    kelo::GLWidget::setDefaultFormat();
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TFormMain window;
+    window.FormCreate();
+    window.show();
+    window.OpenFile(data);
+    if (window.fem_ == nullptr || window.fem_->dataError_) {
+        std::fprintf(stderr, "cannot open %s\n", data.c_str());
+        return 1;
+    }
+
+    {
+        // What one paint of the opened model costs, the run apart.
+        QElapsedTimer paint;
+        paint.start();
+        window.glWidget_->repaint();
+        std::printf("one paint of the model as opened: %.3f s\n", paint.nsecsElapsed() * 1e-9);
+    }
+    QElapsedTimer clock;
+    PaintCounter counter;
+    counter.clock = &clock;
+    window.glWidget_->installEventFilter(&counter);
+    if (noPulse) {
+        // The optimizer's own hook runs first in a run: from then on the solver has no pulse to give.
+        auto hook = kelo::Optimization::hooks_.operatingSystem;
+        kelo::Optimization::hooks_.operatingSystem = [hook](kelo::Optimization& o) {
+            kelo::Numerical::pulse_ = nullptr;
+            if (hook) hook(o);
+        };
+    }
+    std::vector<Gap> gaps;
+    double last = 0, lastAsked = 0;
+    double pauseAt = -1, answeredAt = -1, returnedAt = -1;
+
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() * 1e-9;
+        gaps.push_back({now - last, now, window.information_});
+        if (now - last > 0.5) std::printf("gap %8.3f s ending at %8.2f s: %s\n", now - last, now, window.information_.c_str());
+        last = now;
+        if (!noPaint && counter.askedAt < 0 && now - lastAsked >= 1.0) {
+            lastAsked = now;
+            counter.askedAt = now;
+            window.glWidget_->update();
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("box: %s\n", ui::latin1(box->text()).c_str());
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+        }
+    });
+    QTimer pause;
+    pause.setSingleShot(true);
+    QObject::connect(&pause, &QTimer::timeout, [&] {
+        if (returnedAt >= 0) return;
+        pauseAt = clock.nsecsElapsed() * 1e-9;
+        window.ToolButtonOptimize->click();
+        answeredAt = clock.nsecsElapsed() * 1e-9;
+        std::printf("pause pressed at %.2f s: the button answered in %.3f s (reads \"%s\")\n", pauseAt,
+                    answeredAt - pauseAt, ui::latin1(window.ToolButtonOptimize->toolTip()).c_str());
+    });
+    auto report = [&] {
+        std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.seconds > b.seconds; });
+        std::printf("run returned at %.2f s (-1: not yet); %zu event-loop turns, %ld paints\n", returnedAt,
+                    gaps.size(), counter.paints);
+        if (pauseAt >= 0 && returnedAt >= 0) std::printf("pause to return: %.2f s\n", returnedAt - pauseAt);
+        std::printf("longest wait for an asked-for repaint: %.3f s (ending at %.2f s)\n", counter.longest,
+                    counter.longestAt);
+        std::printf("longest gaps between event-loop turns:\n");
+        for (std::size_t i = 0; i < gaps.size() && i < 12; ++i)
+            std::printf("  %8.3f s  ending at %8.2f s  status: %s\n", gaps[i].seconds, gaps[i].at,
+                        gaps[i].status.c_str());
+        if (window.fem_ != nullptr)
+            std::printf("stored states: %d, trace: %s\n", window.fem_->iterationsStored_, window.trace_.c_str());
+    };
+    // A run that does not come back in time is reported as it stands.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        std::printf("the run had not come back %.0f s after the pause\n", grace);
+        report();
+        std::_Exit(0);
+    });
+    QObject::connect(&pause, &QTimer::timeout, [&] { giveUp.start(static_cast<int>(grace * 1000)); });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        tick.start();
+        if (pauseAfter > 0) pause.start(static_cast<int>(pauseAfter * 1000));
+        window.MenuOptimizeClick();
+        returnedAt = clock.nsecsElapsed() * 1e-9;
+        tick.stop();
+        QApplication::quit();
+    });
+    QApplication::exec();
+    report();
+    return 0;
+}
