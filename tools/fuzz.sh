@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes the reader of input texts (tokens, numbers, expressions, number lists, titles, IF and FOR) with the
-# general model reader, and the truss model's reader of data texts and results files with libFuzzer under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-#   tools/fuzz.sh [seconds]      default 60, for each of the two targets
+# general model reader, a model text through the analysis, the listings and the export, and the truss model's
+# reader of data texts and results files with libFuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   tools/fuzz.sh [seconds]      default 60, for each of the three targets
 #   FUZZ_SEED=0 tools/fuzz.sh    a new random seed each run (the default seed 1 makes runs repeatable)
 # Builds in build-fuzz with clang. Exits non-zero on a crash, a sanitizer report, an uncaught exception or
 # an input that runs longer than 10 s; the input that did it is left in build-fuzz/fuzz-artifacts/<target>/.
@@ -15,7 +15,7 @@ bash tools/setup.sh
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQORWIN_FUZZ=ON -DQORWIN_TESTS=ON >/dev/null
-cmake --build "$build" --target input_fuzzer truss_fuzzer
+cmake --build "$build" --target input_fuzzer analysis_fuzzer truss_fuzzer
 
 # New inputs found go to a working corpus per target in the build folder; the committed seeds stay as they are.
 run() {
@@ -27,4 +27,5 @@ run() {
     -artifact_prefix="$artifacts/" -print_final_stats=1
 }
 run input_fuzzer tests/fuzz/corpus
+run analysis_fuzzer tests/fuzz/corpus_analysis
 run truss_fuzzer tests/fuzz/corpus_truss

@@ -100,6 +100,7 @@ bool FemQor::readSource(const char* textOrFile, bool isFile, bool check, int mod
     input_ << '\r';
     pointIndex_.rebuild(points_);
     forRuns_ = 0;
+    forText_ = 0;
 
     try {
         std::string word;

@@ -250,10 +250,41 @@ void replaceAll(std::string& text, const std::string& searched, const std::strin
 
 std::string::size_type Str::findWord(std::string text, std::string word) { return findWordFrom(text, word, 0); }
 
+// The same replacements as replaceAll makes, in one pass over the text, so that a long text (a whole results
+// listing) with many occurrences takes time in proportion to its length. The text read so far is kept without
+// any occurrence that the search could still find; when its end completes one, that is the first occurrence
+// of the whole text that the search would find: it is replaced, and unless the replacement holds the searched
+// text (the search then goes on behind it) the replacement is read again, as a search from the start sees it.
 void Str::replaceTexts(std::string& text, std::string find, std::string replacement) {
-    bool holds = !find.empty() && replacement.find(find) != std::string::npos;
-    replaceAll(text, find, replacement, holds,
-               [](const std::string& t, const std::string& f, std::string::size_type from) { return t.find(f, from); });
+    if (find.empty()) return;
+    const bool holds = replacement.find(find) != std::string::npos;
+    const std::size_t n = find.size();
+    std::string out;
+    out.reserve(text.size());
+    std::string pending;        // a replacement to read again, last character first
+    std::size_t next = 0;       // the next character of the text
+    std::size_t searched = 0;   // where an occurrence may start in `out`
+    bool replaced = false;
+    for (;;) {
+        if (!pending.empty()) {
+            out.push_back(pending.back());
+            pending.pop_back();
+        } else if (next < text.size()) {
+            out.push_back(text[next++]);
+        } else {
+            break;
+        }
+        if (out.size() < searched + n || out.compare(out.size() - n, n, find) != 0) continue;
+        replaced = true;
+        out.resize(out.size() - n);
+        if (holds) {
+            out += replacement;
+            searched = out.size();
+        } else {
+            pending.append(replacement.rbegin(), replacement.rend());
+        }
+    }
+    if (replaced) text.swap(out);
 }
 
 void Str::replaceWords(std::string& text, std::string word, std::string replacement) {

@@ -36,6 +36,10 @@ public:
     // The longest word, title line, number list or FOR loop that a text may ask for.
     static constexpr int maxWord = 255;
     static constexpr int maxItems = 10000000;
+    // The most text, in bytes, that the loops of one read may go over again, all runs of all loops together
+    // (bodies skipped by an IF included): a short body repeated up to maxItems times fits, a long body
+    // repeated as often does not.
+    static constexpr long long maxLoopText = 10LL * maxItems;
 
     std::stringstream input_;      // the text being read
     std::string title_;            // the model title (at most 255 bytes)
@@ -61,6 +65,9 @@ public:
     // Body runs that the loops entered so far ask for, all loops together; a read starts it at 0. Past
     // maxItems the text is refused, so that nested loops cannot multiply the work beyond the cap of one loop.
     long long forRuns_;
+    // Bytes the loops moved back over so far, all loops together; a read starts it at 0. Past maxLoopText the
+    // text is refused as for too many runs: the cost of a loop is its runs times the text each run re-reads.
+    long long forText_;
 
     FemInput();
     virtual ~FemInput();
@@ -74,7 +81,9 @@ public:
     // Appends the whole file to text with CR LF line ends (a lone LF or CR becomes CR LF). A name written
     // between double quotes is taken without them. Returns true when the file cannot be opened; throws a
     // data error naming the file when it reaches `limit` characters (a line end counts two), and one naming
-    // the line of a zero byte, which no text holds.
+    // the line of a zero byte, which no text holds. A file that is well-formed UTF-8 and not plain ASCII is
+    // taken as UTF-8 and appended in the program's single-byte characters; one of its characters that has
+    // none is a data error naming its line. Any other file is appended byte for byte.
     static bool readFile(const char* name, std::string& text, int limit);
     // Skips white space, comments and the end marker and tells what comes next, consuming nothing of it;
     // with `control` true first carries out the IF and FOR lines found there.

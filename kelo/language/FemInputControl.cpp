@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -379,6 +381,13 @@ bool FemInput::controlEnd(std::stringstream& stream, const std::string& word, in
     if (next == value) fail("Error en datos: 'FOR' con valor incremental nulo");
     value = next;
     if ((step > 0.0 && !(next > forEnds_[f])) || (step < 0.0 && !(next < forEnds_[f]))) {
+        // The next run reads the body again from its start up to here, and so will every run after it: a
+        // loop that is bound to pass the bound is refused now rather than after going over the text it allows.
+        const long long body = std::max(0, tell(stream) - forBodies_[f]);
+        const double later = std::floor((forEnds_[f] - next) / step) - 1.0;
+        forText_ += body;
+        if (forText_ > maxLoopText || (later > 0.0 && double(forText_) + later * double(body) > double(maxLoopText)))
+            throw Error("Error en datos: 'FOR' con más de ", std::to_string(maxItems), " iteraciones", 3);
         seek(stream, forBodies_[f]);
     } else {
         forOpen_[f] = false;

@@ -258,6 +258,21 @@ void Fem::exportAnsys(const char* fileName) {
         }
         if (e->type_ == 12) throw Error("Aviso al exportar: ANSYS no admite barras sobre fundación elástica", 2);
     }
+    // An initial strain goes to the file as a temperature, which a material that does not expand cannot
+    // turn into a strain: such a lack of fit would be lost from the file.
+    const States steps(*this);
+    for (int i = 0; i < elements_.size(); ++i) {
+        const Element* e = elements_[i];
+        if (e->stressComponents_ < 1 || e->material_ == nullptr || e->material_->expansion_ != 0.0) continue;
+        for (int d = 1; d < numStates_; ++d) {
+            const double strain = steps.sum(d, [&](int s) {
+                return at(e->initialStrains_, 0, 0) + at(e->initialStrains_, s, 0);
+            });
+            if (strain != 0.0)
+                throw Error("Aviso al exportar: ANSYS no admite cargas por falta de ajuste en el elemento [", i + 1,
+                            "] sin coeficiente de dilatación térmica", 2, const_cast<Element*>(e));
+        }
+    }
 
     const int dims = numDimensions() > 0 ? numDimensions() : (nodes_.size() > 0 ? nodes_[0]->coordinates_.size() : 0);
     const bool space = dims == 3;
@@ -478,6 +493,9 @@ void Fem::exportAnsys(const char* fileName) {
             const auto imposed = [&](int j) {
                 if (analysed && !states.combination(d)) return at(node->prescribed_, d, j);
                 if (analysed) {
+                    // Where no state it combines imposes anything, nothing is imposed: the combined
+                    // displacement turned into the node's axes would only give back the round-off of the turn.
+                    if (!states.any(d, [&](int s) { return at(node->prescribed_, s, j) != 0.0; })) return 0.0;
                     // The combined displacement, in the node's axes.
                     if (single || j >= 2) return at(node->displacements_, d, j);
                     const double ux = at(node->displacements_, d, 0), uy = at(node->displacements_, d, 1);

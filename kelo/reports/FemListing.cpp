@@ -4,6 +4,9 @@
 // and a bar line without elements or without results for the state gets no rows.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/elements/Element.h"
@@ -34,16 +37,90 @@ struct Extremes {
     }
 };
 
-// The points of the sorted list that lie inside the line, with their distance from its start.
-std::vector<double> pointsOn(Listing& listing, Line* line) {
+// The distances from the line's start of the points of the sorted list that lie inside it.
+std::vector<double> pointsOn(Listing& listing, std::size_t line) {
     std::vector<double> at;
-    const double length = line->lengthR(1.0);
-    for (Point* p : listing.points) {
-        double r;
-        if (listing.fem.intersectionPointLine(p, line, r)) at.push_back(r * length);
-    }
+    const double length = listing.lines[line]->lengthR(1.0);
+    for (const Listing::Inside& p : listing.pointsInside(line)) at.push_back(p.r * length);
     return at;
 }
+
+// The points of a plane model bucketed in a uniform grid of square cells, about one point per cell, so that
+// the points near a straight line are found by visiting the cells along it rather than every point.
+class PointGrid {
+public:
+    // False when the coordinates do not allow a grid (a point with fewer than two, or one not finite).
+    bool build(const std::vector<Point*>& points) {
+        const std::size_t n = points.size();
+        for (const Point* p : points)
+            if (p->coordinates_.size() < 2 || !std::isfinite(p->coordinates_[0]) ||
+                !std::isfinite(p->coordinates_[1]))
+                return false;
+        low_[0] = low_[1] = std::numeric_limits<double>::max();
+        double high[2] = {std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+        for (const Point* p : points)
+            for (int a = 0; a < 2; ++a) {
+                low_[a] = std::min(low_[a], p->coordinates_[a]);
+                high[a] = std::max(high[a], p->coordinates_[a]);
+            }
+        const double side = std::ceil(std::sqrt(double(n)));
+        cell_ = std::max(high[0] - low_[0], high[1] - low_[1]) / side;
+        if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+        for (int a = 0; a < 2; ++a)
+            count_[a] = std::min(std::int64_t(side) + 1, std::int64_t((high[a] - low_[a]) / cell_) + 1);
+        starts_.assign(std::size_t(count_[0] * count_[1] + 1), 0);
+        for (const Point* p : points) ++starts_[cellOf(p) + 1];
+        for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
+        members_.resize(n);
+        std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) members_[next[cellOf(points[i])]++] = int(i);
+        stamps_.assign(starts_.size() - 1, -1);
+        return true;
+    }
+
+    // Adds to `found` the points of every cell that a disc of `radius` around some point of the segment from
+    // (x0, y0) to (x1, y1) reaches (and perhaps a few more), each at most once per `visit` number. False, with
+    // nothing added, for a segment that is not finite or reaches far beyond the grid.
+    bool near(double x0, double y0, double x1, double y1, double radius, int visit, std::vector<int>& found) {
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        // Samples no more than half a cell apart: a point of the segment lies within a quarter of a cell of one.
+        const double samples = std::ceil(length / (0.5 * cell_));
+        if (!(samples <= 4.0 * double(count_[0] + count_[1]) + 8.0)) return false;
+        const std::int64_t steps = samples < 1.0 ? 1 : std::int64_t(samples);
+        const double reach = 0.25 * cell_ + radius;
+        for (std::int64_t k = 0; k <= steps; ++k) {
+            const double f = double(k) / double(steps);
+            const double x = x0 + (x1 - x0) * f, y = y0 + (y1 - y0) * f;
+            const std::int64_t i0 = index(0, x - reach), i1 = index(0, x + reach);
+            const std::int64_t j0 = index(1, y - reach), j1 = index(1, y + reach);
+            for (std::int64_t i = i0; i <= i1; ++i)
+                for (std::int64_t j = j0; j <= j1; ++j) {
+                    const std::size_t c = std::size_t(i * count_[1] + j);
+                    if (stamps_[c] == visit) continue;
+                    stamps_[c] = visit;
+                    for (std::size_t m = starts_[c]; m < starts_[c + 1]; ++m) found.push_back(members_[m]);
+                }
+        }
+        return true;
+    }
+
+private:
+    std::int64_t index(int axis, double v) const {
+        const double cell = std::floor((v - low_[axis]) / cell_);
+        if (!(cell > 0.0)) return 0;
+        return cell >= double(count_[axis] - 1) ? count_[axis] - 1 : std::int64_t(cell);
+    }
+    std::size_t cellOf(const Point* p) const {
+        return std::size_t(index(0, p->coordinates_[0]) * count_[1] + index(1, p->coordinates_[1]));
+    }
+
+    double low_[2] = {0.0, 0.0};
+    double cell_ = 1.0;
+    std::int64_t count_[2] = {1, 1};
+    std::vector<std::size_t> starts_;  // the points of cell c are members_[starts_[c]] to members_[starts_[c + 1] - 1]
+    std::vector<int> members_;
+    std::vector<int> stamps_;          // the last visit that took the cell
+};
 
 bool anyBendingLine(const Fem& fem) {
     for (int i = 0; i < fem.lines_.size(); ++i)
@@ -65,6 +142,55 @@ Listing::Listing(Fem& model) : fem(model), layout(model.precise_) {
     for (int i = 0; i < model.lines_.size(); ++i) lines.push_back(model.lines_[i]);
     std::stable_sort(points.begin(), points.end(), [](const Point* a, const Point* b) { return a->id_ < b->id_; });
     std::stable_sort(lines.begin(), lines.end(), [](const Line* a, const Line* b) { return a->id_ < b->id_; });
+}
+
+const std::vector<Listing::Inside>& Listing::pointsInside(std::size_t line) {
+    locate();
+    return pointsInside_[line];
+}
+
+const std::vector<Listing::Inside>& Listing::linesThrough(std::size_t point) {
+    locate();
+    return linesThrough_[point];
+}
+
+void Listing::locate() {
+    if (located_) return;
+    located_ = true;
+    pointsInside_.assign(lines.size(), {});
+    linesThrough_.assign(points.size(), {});
+    // A handful of points are simply all asked; so is every point for a line that is not straight.
+    PointGrid grid;
+    const bool gridded = points.size() > 64 && grid.build(points);
+    std::vector<int> candidates;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        Line* line = lines[l];
+        candidates.clear();
+        const Vector<Point*>& ends = line->points_;
+        bool near = false;
+        if (gridded && ends.size() >= 2 && line->isStraight()) {
+            // The query takes a point as inside a straight line only within 2 t of it, where its tolerance t
+            // is 1e-6 of the largest coordinate involved (1 when all are below 1e-6); the coordinates of
+            // such a point are at most slightly larger than the line's own, and the radius leaves room.
+            const Vector<double>& a = ends[0]->coordinates_;
+            const Vector<double>& b = ends[ends.size() - 1]->coordinates_;
+            if (a.size() >= 2 && b.size() >= 2) {
+                const double largest = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(b[0]), std::fabs(b[1])});
+                const double radius = largest < 1e-6 ? 2.0 : 4e-6 * largest;
+                near = std::isfinite(largest) && grid.near(a[0], a[1], b[0], b[1], radius, int(l), candidates);
+                std::sort(candidates.begin(), candidates.end());
+            }
+        }
+        if (!near && (line->isStraight() || line->isCircular())) {
+            for (std::size_t p = 0; p < points.size(); ++p) candidates.push_back(int(p));
+        }
+        for (int p : candidates) {
+            double r;
+            if (!fem.intersectionPointLine(points[std::size_t(p)], line, r)) continue;
+            pointsInside_[l].push_back({p, r});
+            linesThrough_[std::size_t(p)].push_back({int(l), r});
+        }
+    }
 }
 
 void stateHeader(Listing& listing, int number) {
@@ -104,7 +230,7 @@ void pointBlock(Listing& listing, int k) {
 
     const double displacementZero = 1e-9 * fem.maxDisplacement_;
     const bool structural = fem.isThereStructural();
-    for (Point* p : listing.points) {
+    for (Point* const& p : listing.points) {
         Node* node = p->node_;
         if (node != nullptr) {
             text += integer(p->id_, 4);
@@ -134,10 +260,11 @@ void pointBlock(Listing& listing, int k) {
             continue;
         }
         // A point without a node: its displacements inside each bending line that holds it.
-        for (Line* line : listing.lines) {
+        const std::size_t index = std::size_t(&p - listing.points.data());
+        for (const Listing::Inside& through : listing.linesThrough(index)) {
+            Line* line = listing.lines[std::size_t(through.index)];
             if (!bendingLine(*line) || !solved(*line, k)) continue;
-            double t;
-            if (!fem.intersectionPointLine(p, line, t)) continue;
+            const double t = through.r;
             text += "I" + integer(p->id_, 3);
             Vector<double> d(line->elements_[0]->dofsPerNode_, 0.0);
             line->displacementX(k, t * line->lengthR(1.0), d, false);
@@ -163,7 +290,8 @@ void lineBlock(Listing& listing, int k) {
     const bool frame = anyBendingLine(fem);
     int maxCount = 0, zeroCount = 0, pointCount = 0;
     if (frame) {
-        for (Line* line : listing.lines) {
+        for (std::size_t l = 0; l < listing.lines.size(); ++l) {
+            Line* line = listing.lines[l];
             if (!bendingLine(*line) || !solved(*line, k)) continue;
             for (int c = 0; c < line->elements_[0]->stressComponents_; ++c) {
                 Extremes extremes, zeros;
@@ -177,7 +305,7 @@ void lineBlock(Listing& listing, int k) {
                 line->displacementMax(k, start, end, extreme, position);
                 if (maxCount == 0 && position >= 0.0) maxCount = 1;
             }
-            pointCount = std::max(pointCount, int(pointsOn(listing, line).size()));
+            pointCount = std::max(pointCount, int(listing.pointsInside(l).size()));
         }
         const int dashes = (layout.width == 16 ? 50 : 42) + (maxCount > 0 ? (layout.width == 16 ? 32 : 24) : 0) +
                            w * zeroCount + w * pointCount;
@@ -208,7 +336,8 @@ void lineBlock(Listing& listing, int k) {
         text += rule(dashes);
     }
 
-    for (Line* line : listing.lines) {
+    for (std::size_t l = 0; l < listing.lines.size(); ++l) {
+        Line* line = listing.lines[l];
         if (!barLine(*line) || !solved(*line, k)) continue;
         const Element* first = line->elements_[0];
         const Element* last = line->elements_[line->elements_.size() - 1];
@@ -221,7 +350,7 @@ void lineBlock(Listing& listing, int k) {
             text += kEnd;
             continue;
         }
-        const std::vector<double> on = pointsOn(listing, line);
+        const std::vector<double> on = pointsOn(listing, l);
         const int components = first->stressComponents_;
         for (int c = 0; c < components; ++c) {
             if (c > 0) text += blankNumberCells();

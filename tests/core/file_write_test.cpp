@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +107,87 @@ TEST_F(FileWriteTest, ASymbolicLinkStaysAndItsTargetGetsTheBytes) {
     kelo::FileWrite::write(link, "new");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(bytes(target), "new");
+}
+
+// What stands at the target name decides: a regular file, or a link that leads to one, gets the new bytes
+// (the links stay); any other node is refused and stays as it was, and nothing is left behind.
+TEST_F(FileWriteTest, OnlyARegularFileOrALinkToOneIsWritten) {
+    const auto fifo = [this](const char* name) { ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0); };
+    const auto link = [this](const char* target, const char* name) { fs::create_symlink(target, path(name)); };
+    const auto file = [this](const char* name) { kelo::FileWrite::write(path(name), "old"); };
+    const auto socket = [this](const char* name) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string where = path(name);
+        ASSERT_LT(where.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, where.c_str());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;   // what stands at "t" (and around it) before the write
+        std::string written;          // "t" itself, or the file that should get the bytes; empty: refused
+    } cases[] = {
+        {"nothing there", [] {}, "t"},
+        {"a regular file", [&] { file("t"); }, "t"},
+        {"a link to a file", [&] { file("f"); link("f", "t"); }, "f"},
+        {"a link to a link to a file", [&] { file("f"); link("f", "g"); link("g", "t"); }, "f"},
+        {"a FIFO", [&] { fifo("t"); }, ""},
+        {"a link to a FIFO", [&] { fifo("p"); link("p", "t"); }, ""},
+        {"a socket", [&] { socket("t"); }, ""},
+        {"a dangling link", [&] { link("missing", "t"); }, ""},
+        {"a link to a link to nothing", [&] { link("missing", "g"); link("g", "t"); }, ""},
+        {"a link loop", [&] { link("u", "t"); link("t", "u"); }, ""},
+        {"a link to a folder", [&] { fs::create_directory(path("d")); link("d", "t"); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directory(folder_);
+        c.make();
+        std::vector<std::string> before = entries();
+        if (std::find(before.begin(), before.end(), "t") == before.end()) before.push_back("t");
+        std::sort(before.begin(), before.end());
+        const std::string target = path("t");
+        struct stat old;
+        const bool existed = ::lstat(target.c_str(), &old) == 0;
+        if (c.written.empty()) {
+            try {
+                kelo::FileWrite::write(target, "new");
+                ADD_FAILURE() << "no error";
+            } catch (const kelo::Error& e) {
+                EXPECT_EQ(e.kind_, 3);
+                EXPECT_EQ(e.message_, "Error al guardar el archivo [" + target + "] (no es un archivo)");
+            }
+            struct stat now;
+            ASSERT_EQ(::lstat(target.c_str(), &now), 0);
+            EXPECT_EQ(now.st_mode, old.st_mode);
+            EXPECT_EQ(now.st_ino, old.st_ino);
+        } else {
+            kelo::FileWrite::write(target, "new");
+            EXPECT_EQ(bytes(path(c.written.c_str())), "new");
+            if (existed && c.written != "t") {
+                EXPECT_TRUE(fs::is_symlink(target));
+            }
+        }
+        EXPECT_EQ(entries(), before);
+    }
+}
+
+// A name as long as a folder entry may be is written: the temporary file's name is cut to fit beside it.
+TEST_F(FileWriteTest, TheLongestNamesAreWritten) {
+    for (std::size_t length : {200u, 248u, 249u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = path(std::string(length, 'n').c_str());
+        kelo::FileWrite::write(name, "first");
+        kelo::FileWrite::write(name, "second");
+        EXPECT_EQ(bytes(name), "second");
+        EXPECT_EQ(entries(), std::vector<std::string>{std::string(length, 'n')});
+        fs::remove(name);
+    }
 }
 
 }  // namespace

@@ -204,6 +204,35 @@ TEST(Str, ReplaceTextsAndWords) {
     }
 }
 
+// Replacing in one pass gives what replacing the first occurrence pass after pass gives (searching again from
+// the start, or behind the replacement when it holds the searched text), on every text of a small alphabet
+// where occurrences overlap, cascade and run into each other.
+TEST(Str, ReplaceTextsInOnePassAsPassAfterPass) {
+    const auto passes = [](std::string text, const std::string& find, const std::string& replacement) {
+        const bool holds = replacement.find(find) != std::string::npos;
+        for (std::size_t at = text.find(find); at != std::string::npos;
+             at = text.find(find, holds ? at + replacement.size() : 0))
+            text.replace(at, find.size(), replacement);
+        return text;
+    };
+    const struct {
+        const char* find;
+        const char* replacement;
+    } pairs[] = {{"  ", " "}, {"ab", "a"}, {"ab", "b"}, {"aba", "b"}, {"aa", ""}, {"ab", "ba"}, {"a", "aa"},
+                 {"ab", "abab"}, {"b", "a"}, {"aab", "ab"}, {"bab", "b"}, {"ab", "aab"}};
+    for (const auto& p : pairs) {
+        for (int length = 0; length <= 9; ++length)
+            for (int bits = 0; bits < (1 << length); ++bits) {
+                std::string text;
+                for (int k = 0; k < length; ++k) text += (bits >> k) & 1 ? 'b' : (p.find[0] == ' ' ? ' ' : 'a');
+                const std::string expected = passes(text, p.find, p.replacement);
+                std::string result = text;
+                Str::replaceTexts(result, p.find, p.replacement);
+                ASSERT_EQ(result, expected) << "[" << text << "] " << p.find << " -> " << p.replacement;
+            }
+    }
+}
+
 TEST(Str, ResultsTextsBecomeTabSeparatedLines) {
     const std::string mark(1, Str::columnMark_);
     struct Case {

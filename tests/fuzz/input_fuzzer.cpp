@@ -29,6 +29,9 @@ public:
 
 const char* const adjective = "no v\xE1lido";
 
+// What a turn of the token loop costs of the input's budget.
+constexpr long tokenCost = 64;
+
 // Reads the whole text the way the section readers do, varying the read at each token.
 void readText(Reader& reader, BudgetText& text)
 {
@@ -36,6 +39,10 @@ void readText(Reader& reader, BudgetText& text)
     std::deque<double> values;  // values read stay at their addresses: remembered expressions point here
     std::string word;
     for (unsigned turn = 0;; ++turn) {
+        // Each turn of this loop is work of the harness's own (a value remembered, a message made) that the
+        // bytes it reads do not pay for: a short loop of a few bytes the readers refuse at once would keep it
+        // busy for seconds. Every turn costs as much as a long token does.
+        text.spend(tokenCost);
         int kind = reader.pointNext(s, true);
         if (kind == FemInput::tokenEnd) break;
         if (kind & (FemInput::tokenNumber | FemInput::tokenExpression | FemInput::tokenIdentifier)) {

@@ -206,6 +206,48 @@ TEST_F(InputControl, Errors)
     }
 }
 
+// The loops of one text may go over at most maxLoopText bytes again, all runs of all loops together and
+// skipped IF bodies included; a text that asks for more is refused as soon as that is certain.
+TEST_F(InputControl, TheTextLoopsReadAgainIsBounded)
+{
+    const std::string cap = "Error en datos: 'FOR' con más de 10000000 iteraciones";
+    const std::string comment = "$" + std::string(4000, 'c') + "\n";
+    std::string skipped;
+    while (skipped.size() < 65536) skipped += " a b c d e f g h\n";
+    const std::string megabyte = "$" + std::string(1 << 20, 'm') + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;   // the words read, or the error
+    } cases[] = {
+        {"few runs over a long comment", "FOR i=1,3\n" + comment + " i\nEND", "1 2 3"},
+        {"many runs over a long comment", "FOR i=1,9999999\n" + comment + "END", cap},
+        {"a skipped IF body", "FOR i=1,1000000\n IF 0==1\n" + skipped + " END\nEND", cap},
+        {"a taken IF around a skipped ELSE", "FOR i=1,1000000\n IF 1==1\n ELSE\n" + skipped + " END\nEND", cap},
+        {"descending", "FOR i=9999999,1,-1\n" + comment + "END", cap},
+        // Each loop alone stays within the bound; the outer one re-reads the inner one's text too.
+        {"nested", "FOR i=1,120\n FOR j=1,1\n" + megabyte + " END\nEND", cap},
+        {"nested, inner loop long", "FOR i=1,3\n FOR j=1,30000\n" + comment + " END\nEND", cap},
+        // Many runs of a short body stay far below the bound.
+        {"many runs of a short body", "FOR i=1,100000\n $ x\nEND\n i", "100001"},
+        // 100 runs after the first over a body of 10^6 bytes (the FOR line's end to the END line's end).
+        {"at the bound", "FOR i=1,101\n" + std::string(999995, '$') + "\nEND\n i", "102"},
+        {"past the bound", "FOR i=1,101\n" + std::string(999996, '$') + "\nEND\n i", cap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model;
+        std::string got;
+        try {
+            got = readAll(model, c.text);
+        } catch (const kelo::Error& error) {
+            EXPECT_EQ(error.kind_, 3);
+            got = error.message_;
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST_F(InputControl, AFailedLoopRemovesTheNameItAdded)
 {
     for (const char* text : {"FOR i=1,2,0", "FOR i=foo,2", "FOR i=1,2 3", "FOR sen=1,2", "FOR (i)=1,2"}) {

@@ -166,6 +166,47 @@ TEST_F(InputLexer, ReadFile)
     EXPECT_EQ(text, "unchanged");
 }
 
+// A file saved as UTF-8 reads as the same text as its Windows-1252 twin; a file that is not well-formed
+// UTF-8 is taken byte for byte, as before.
+TEST_F(InputLexer, ReadFileTakesUtf8)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;   // what is appended, or the error
+    } cases[] = {
+        {"accents", "T\xC3\x8DTULO Tensi\xC3\xB3n\r\nTENSI\xC3\x93N 260\n", "T\xCDTULO Tensi\xF3n\r\nTENSI\xD3N 260\r\n"},
+        {"every Latin-1 letter", "\xC2\xA0\xC2\xBF\xC3\x80\xC3\xBF", "\xA0\xBF\xC0\xFF"},
+        {"plain ASCII", "PUNTOS\r\n 1 0 0\r\n", "PUNTOS\r\n 1 0 0\r\n"},
+        {"Windows-1252", "TENSI\xD3N 260 $ a\xF1o\r\n", "TENSI\xD3N 260 $ a\xF1o\r\n"},
+        // One byte that is not UTF-8 makes the whole file Windows-1252: each byte stays as it is.
+        {"mixed", "TENSI\xC3\x93N\r\nA\xF1O\r\n", "TENSI\xC3\x93N\r\nA\xF1O\r\n"},
+        {"cut short at the end", "TENSI\xC3\x93N \xC3", "TENSI\xC3\x93N \xC3"},
+        {"overlong", "\xC3\xB3 \xC0\xAF", "\xC3\xB3 \xC0\xAF"},
+        {"surrogate", "\xC3\xB3 \xED\xA0\x80", "\xC3\xB3 \xED\xA0\x80"},
+        // A character the program's texts cannot hold is refused on its line, lone CRs and LFs counted.
+        {"euro sign", "A\r\nB\rC\n 5 \xE2\x82\xAC\r\n", "Error en datos: Carácter no permitido en la línea [4]"},
+        {"beyond the first plane", "\xC3\xB3 \xF0\x9F\x98\x80", "Error en datos: Carácter no permitido en la línea [1]"},
+        {"byte order mark", "\xEF\xBB\xBFPUNTOS", "Error en datos: Carácter no permitido en la línea [1]"},
+    };
+    TempFiles files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = files.write("utf8.txt", c.bytes);
+        std::string text = "kept|";
+        std::string got;
+        try {
+            EXPECT_FALSE(FemInput::readFile(name.c_str(), text, 1 << 20));
+            EXPECT_EQ(text.substr(0, 5), "kept|");
+            got = text.substr(5);
+        } catch (const kelo::Error& error) {
+            EXPECT_EQ(error.kind_, 3);
+            got = error.message_;
+        }
+        EXPECT_EQ(got, c.text);
+    }
+}
+
 TEST_F(InputLexer, ReadFileLimitNamesTheFile)
 {
     TempFiles files;

@@ -296,15 +296,23 @@ TEST(Export, LoadSteps) {
         }
     }
     {
-        // A strain without an expansion coefficient to turn it into a temperature: none without a material,
-        // none for a coefficient of 0; an undefined coefficient stands for the 12e-6 written as default.
+        // A strain without an expansion coefficient to turn it into a temperature: none without a material;
+        // a coefficient of 0 would lose the lack of fit from the file, which the export warns about, naming
+        // the element; an undefined coefficient stands for the 12e-6 written as default.
         struct Case {
             bool material;
             double expansion;
             const char* line;
+            const char* warning;
         };
         const std::string temperature = "BFE,1,TEMP,1," + kelo::Str::format(3e-4 / 0.000012, 16, 0, 0, 0);
-        const Case cases[] = {{false, 0, nullptr}, {true, 0.0, nullptr}, {true, -2147483647.0, temperature.c_str()}};
+        const Case cases[] = {
+            {false, 0, nullptr, nullptr},
+            {true, 0.0, nullptr,
+             "Aviso al exportar: ANSYS no admite cargas por falta de ajuste en el elemento [1] sin coeficiente de "
+             "dilatación térmica"},
+            {true, -2147483647.0, temperature.c_str(), nullptr},
+        };
         for (const Case& c : cases) {
             Model m;
             auto* mat = m.material(2e11);
@@ -320,11 +328,63 @@ TEST(Export, LoadSteps) {
             m.fix(p2, {0, 1}, 2);
             m.checkData();
             m.fem(nullptr, false);
+            if (c.warning) {
+                TempDir dir;
+                const std::string name = dir.file("old.inp");
+                kelo::FileWrite::write(name, "old bytes");
+                try {
+                    m.exportAnsys(name.c_str());
+                    ADD_FAILURE() << "no warning";
+                } catch (const kelo::Error& e) {
+                    EXPECT_EQ(e.kind_, 2);
+                    EXPECT_EQ(e.message_, c.warning);
+                    EXPECT_EQ(e.object_, m.elements_[0]);
+                }
+                EXPECT_EQ(readFile(name), "old bytes");
+                continue;
+            }
             auto lines = exported(m);
             bool temperature = false;
             for (const auto& x : lines) temperature = temperature || x.rfind("BFE,", 0) == 0;
             if (c.line) EXPECT_TRUE(has(lines, c.line));
             else EXPECT_FALSE(temperature);
+        }
+    }
+}
+
+// A combination step writes the value a support imposes as the states it combines impose it: where none of
+// them imposes anything, 0, not the round-off of turning the combined displacement into the support's axes.
+TEST(Export, ACombinationImposesNothingWhereItsStatesImposeNothing) {
+    Spanish spanish;
+    for (double degrees : {30.0, 45.0, 60.0, 100.0, 135.0}) {
+        SCOPED_TRACE(degrees);
+        Model m;
+        m.material(2e11);
+        auto* p1 = m.point(1, {0, 0});
+        auto* p2 = m.point(2, {4, 0});
+        auto* p3 = m.point(3, {4, 3});
+        auto* bar = m.section("", {0.001});
+        m.line(1, 2, p1, p2, bar);
+        m.line(2, 2, p2, p3, bar);
+        m.line(3, 2, p1, p3, bar);
+        m.fix(p1, {0, 1}, 2);
+        m.incline(p2, degrees * std::numbers::pi / 180.0, 2);
+        m.load(p3, 1, {3000, -4000});
+        m.load(p2, 2, {-1000, 700});
+        m.load(p3, 2, {-3000, -4100});
+        m.combine(3, {{1, 1.35}, {2, 1.5}});
+        m.combine(4, {{1, 0.8}, {2, -0.3}});
+        m.solve();
+        const auto lines = exported(m);
+        for (const char* step : {"LSWRITE,1", "LSWRITE,2", "LSWRITE,3", "LSWRITE,4"}) {
+            SCOPED_TRACE(step);
+            const auto end = std::find(lines.begin(), lines.end(), step);
+            ASSERT_NE(end, lines.end());
+            auto start = std::find(std::make_reverse_iterator(end), lines.rend(), std::string("LSCLEAR,ALL"));
+            std::vector<std::string> held;
+            for (auto line = start == lines.rend() ? lines.begin() : start.base(); line != end; ++line)
+                if (line->rfind("D,", 0) == 0) held.push_back(*line);
+            EXPECT_EQ(held, (std::vector<std::string>{"D,1,UX,0", "D,1,UY,0", "D,2,UX,0"}));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "femqor_test_support.h"
 #include "kelo/core/FileWrite.h"
@@ -73,6 +74,13 @@ TEST_F(HostileInput, DataTexts) {
         // 397 bytes would ask for 8.1e13 runs of a body: the runs of all loops count together.
         {"nested loops", "FOR i=1,9000000\r\n FOR j=1,9000000\r\n END\r\nEND\r\n",
          "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        // A few kilobytes asking to read a long comment or a skipped IF body millions of times: the text the
+        // loops go over again is bounded as well.
+        {"a loop around a long comment", "FOR i=1,9999999\r\n$" + std::string(4000, 'c') + "\r\nEND\r\n",
+         "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        {"a loop around a skipped body", "FOR i=1,1000000\r\nIF 0 == 1\r\n" + repeated("PUNTOS 1 2 3\r\n", 5000) +
+         "END\r\nEND\r\n", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        {"a loop over points", headText() + "PUNTOS\r\nFOR i=4,10000\r\n i i 2\r\nEND\r\n", ""},
         {"many IF/END pairs", headText() + repeated("IF 1 == 1\r\nEND\r\n", 10000), ""},
         {"IF/END pairs nested deep", headText() + repeated("IF 1 == 1\r\n", 5000) + repeated("END\r\n", 5000), ""},
         {"many points", manyPoints, ""},
@@ -169,6 +177,61 @@ TEST_F(HostileInput, DataFiles) {
         EXPECT_EQ(message, c.message);
         std::remove(name.c_str());
     }
+}
+
+// The same data file saved by an editor as UTF-8 and as Windows-1252 gives the same model; a character that
+// Windows-1252 cannot hold is refused on its line.
+TEST_F(HostileInput, DataFilesInUtf8) {
+    const std::string latin = "TÍTULO Puente de año 2026, sección ¼\r\n" + windowText() + "$ ¿fin?\r\n";
+    std::string utf8;
+    for (unsigned char c : latin) {
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    ASSERT_NE(utf8, latin);
+    const std::string name = temporaryFile("encoding.qor");
+    const auto model = [&](const std::string& bytes) {
+        writeBytes(name, bytes);
+        auto read = std::make_unique<FemQor>();
+        EXPECT_FALSE(read->read(name.c_str(), true, true, 0));
+        std::remove(name.c_str());
+        return read;
+    };
+    const auto fromLatin = model(latin);
+    const auto fromUtf8 = model(utf8);
+    EXPECT_EQ(fromUtf8->title_, "Puente de año 2026, sección ¼");
+    EXPECT_EQ(fromUtf8->title_, fromLatin->title_);
+    ASSERT_EQ(fromUtf8->points_.size(), 3);
+    ASSERT_EQ(fromLatin->points_.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_EQ(fromUtf8->points_[i]->coordinates_[j], fromLatin->points_[i]->coordinates_[j]);
+    EXPECT_EQ(fromUtf8->iterationLimit_, 100);
+    EXPECT_EQ(fromUtf8->iterationLimit_, fromLatin->iterationLimit_);
+    // The window keeps the text it read as the model's data text, which it writes back in Windows-1252.
+    std::string text, again;
+    writeBytes(name, latin);
+    ASSERT_FALSE(FemQor::readFile(name.c_str(), text, 1 << 20));
+    writeBytes(name, utf8);
+    ASSERT_FALSE(FemQor::readFile(name.c_str(), again, 1 << 20));
+    EXPECT_EQ(again, text);
+
+    writeBytes(name, "PUNTOS\r\n1 0 0\r\n2 1 0 $ \xE2\x86\x92 \xC3\xA9\r\n");
+    FemQor refused;
+    std::string message;
+    try {
+        refused.read(name.c_str(), true, false, 0);
+    } catch (const kelo::Error& e) {
+        EXPECT_EQ(e.kind_, 3);
+        message = e.message_;
+    }
+    EXPECT_EQ(message, "Error en datos: Carácter no permitido en la línea [3]");
+    EXPECT_EQ(refused.points_.size(), 0);
+    std::remove(name.c_str());
 }
 
 // A results file as the program writes it: the window's text and three states of the first run steps.
