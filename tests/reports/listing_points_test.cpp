@@ -172,5 +172,10 @@ TEST(ListingPoints, AFrameListingIsUnchanged) {
     const std::string listing = m.readResults(-1);
     EXPECT_NE(listing.find("\nI"), std::string::npos);
     EXPECT_EQ(listing.size(), 353952u);
+#ifdef QORWIN_X86
+    // The skyline solver of the x86 build rounds a few last digits otherwise: same size, other text.
+    EXPECT_EQ(fnv(listing), 7233413210418259256u);
+#else
     EXPECT_EQ(fnv(listing), 7473121813479537304u);
+#endif
 }
