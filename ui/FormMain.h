@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <QCursor>
 #include <QMainWindow>
 #include <QString>
@@ -119,6 +120,11 @@ public:
     // Values typed and not yet taken (in any parameter edit) are taken by their exit rules, before a command
     // uses the parameters; false when one was refused (its message shown).
     bool TakeTypedValues();
+    struct EditRule {
+        QLineEdit* edit;
+        void (TFormMain::*exit)();
+    };
+    std::array<EditRule, 6> editRules();
     // Before an unbound up-down moves to position n (value n x step): false refuses the step, brings the edit
     // back to the up-down's position and runs the edit's exit rule.
     bool UpDownChangingEx(QLineEdit* edit, UpDown* upDown, double step, int n, void (TFormMain::*exit)());

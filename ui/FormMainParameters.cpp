@@ -1,6 +1,7 @@
 // The lower tool bar: the parameters of the design problem, each an edit with its up-down, the symmetry list and
 // "Defecto". An edit's value is taken by its exit rule, which brings it into range and applies it.
 
+#include <array>
 #include "ui/FormMain.h"
 
 #include <QComboBox>
@@ -129,12 +130,7 @@ void TFormMain::buildParameters() {
     // An edit is left or confirmed: its rule runs once the event that ended the edit is done, so that the
     // click that took the focus away reaches its control whole. A text the rule has already had (taken, or
     // refused and shown) is not taken again: a refusal's box, which takes the focus, shows it once.
-    const struct {
-        QLineEdit* edit;
-        void (TFormMain::*exit)();
-    } rules[] = {{EditLength, &TFormMain::EditLengthExit},   {EditStress, &TFormMain::EditStressExit},
-                 {EditLoad, &TFormMain::EditLoadExit},       {EditAngle, &TFormMain::EditAngleExit},
-                 {EditIterations, &TFormMain::EditIterationsExit}, {EditGrid, &TFormMain::EditGridExit}};
+    const std::array<EditRule, 6> rules = editRules();
     for (const auto& rule : rules)
         connect(
             rule.edit, &QLineEdit::editingFinished, this,
@@ -287,14 +283,19 @@ void TFormMain::ComboBoxSymmetryChange(int index) {
     });
 }
 
+// Each parameter edit with the rule that takes its text.
+std::array<TFormMain::EditRule, 6> TFormMain::editRules() {
+    return {{{EditLength, &TFormMain::EditLengthExit},
+             {EditStress, &TFormMain::EditStressExit},
+             {EditLoad, &TFormMain::EditLoadExit},
+             {EditAngle, &TFormMain::EditAngleExit},
+             {EditIterations, &TFormMain::EditIterationsExit},
+             {EditGrid, &TFormMain::EditGridExit}}};
+}
+
 bool TFormMain::TakeTypedValues() {
     const int failures = ruleFailures_;
-    const struct {
-        QLineEdit* edit;
-        void (TFormMain::*exit)();
-    } rules[] = {{EditLength, &TFormMain::EditLengthExit},   {EditStress, &TFormMain::EditStressExit},
-                 {EditLoad, &TFormMain::EditLoadExit},       {EditAngle, &TFormMain::EditAngleExit},
-                 {EditIterations, &TFormMain::EditIterationsExit}, {EditGrid, &TFormMain::EditGridExit}};
+    const std::array<EditRule, 6> rules = editRules();
     for (const auto& rule : rules)
         if (rule.edit->isModified()) (this->*rule.exit)();
     return ruleFailures_ == failures;
