@@ -232,17 +232,19 @@ std::string::size_type findWordFrom(const std::string& text, const std::string& 
     return std::string::npos;
 }
 
-// Replaces what find(text, from) finds, pass after pass. Each pass searches from the start, so a replacement
-// can make a new occurrence that a later pass replaces too (two blanks by one collapses a run of blanks). When
-// the replacement holds the searched text itself that would never end: the search then goes on behind each
-// replacement, so every occurrence of the original text is replaced once.
-template <class Find>
-void replaceAll(std::string& text, const std::string& searched, const std::string& replacement, bool holds, Find find) {
+// Replaces whole words, pass after pass, as if each pass searched from the start, so a replacement can make
+// a new occurrence that a later pass replaces too. When the replacement holds the searched word itself that
+// would never end: the search then goes on behind each replacement, so every occurrence of the original text
+// is replaced once. Otherwise the search goes on a little before the replacement: nothing before it changed,
+// and whether a word starts at q depends only on the characters from q - 1 to q + size + 1 (a plural s), so
+// no occurrence can start earlier.
+void replaceAllWords(std::string& text, const std::string& searched, const std::string& replacement, bool holds) {
     if (searched.empty()) return;
-    std::string::size_type at = find(text, searched, 0);
+    const std::string::size_type back = searched.size() + 1;
+    std::string::size_type at = findWordFrom(text, searched, 0);
     while (at != std::string::npos) {
         text.replace(at, searched.size(), replacement);
-        at = find(text, searched, holds ? at + replacement.size() : 0);
+        at = findWordFrom(text, searched, holds ? at + replacement.size() : at > back ? at - back : 0);
     }
 }
 
@@ -250,11 +252,16 @@ void replaceAll(std::string& text, const std::string& searched, const std::strin
 
 std::string::size_type Str::findWord(std::string text, std::string word) { return findWordFrom(text, word, 0); }
 
-// The same replacements as replaceAll makes, in one pass over the text, so that a long text (a whole results
-// listing) with many occurrences takes time in proportion to its length. The text read so far is kept without
-// any occurrence that the search could still find; when its end completes one, that is the first occurrence
-// of the whole text that the search would find: it is replaced, and unless the replacement holds the searched
-// text (the search then goes on behind it) the replacement is read again, as a search from the start sees it.
+std::string::size_type Str::findWord(const std::string& text, const std::string& word, std::string::size_type from) {
+    return findWordFrom(text, word, from);
+}
+
+// The same replacements as searching again from the start after each one would make, in one pass over the
+// text, so that a long text (a whole results listing) with many occurrences takes time in proportion to its
+// length. The text read so far is kept without any occurrence that the search could still find; when its end
+// completes one, that is the first occurrence of the whole text that the search would find: it is replaced,
+// and unless the replacement holds the searched text (the search then goes on behind it) the replacement is
+// read again, as a search from the start sees it.
 void Str::replaceTexts(std::string& text, std::string find, std::string replacement) {
     if (find.empty()) return;
     const bool holds = replacement.find(find) != std::string::npos;
@@ -289,7 +296,7 @@ void Str::replaceTexts(std::string& text, std::string find, std::string replacem
 
 void Str::replaceWords(std::string& text, std::string word, std::string replacement) {
     bool holds = !word.empty() && findWordFrom(replacement, word, 0) != std::string::npos;
-    replaceAll(text, word, replacement, holds, findWordFrom);
+    replaceAllWords(text, word, replacement, holds);
 }
 
 // Results texts.

@@ -61,6 +61,9 @@ public:
     // Position of the first whole-word occurrence of word in text (case-sensitive; a plural S or s behind it
     // is accepted), or std::string::npos.
     static std::string::size_type findWord(std::string text, std::string word);
+    // The same, for an occurrence that starts at from or later.
+    static std::string::size_type findWord(const std::string& text, const std::string& word,
+                                           std::string::size_type from);
     // Replace every occurrence (replaceTexts) or every whole-word occurrence (replaceWords) of the searched
     // text, searching again from the start after each replacement. An empty searched text changes nothing;
     // a replacement that holds the searched text is put in once per occurrence of the original text.

@@ -483,50 +483,95 @@ void Language::replace(std::string& work, std::string& result, std::string from,
 
 namespace {
 
+// The text being translated, kept with its upper-case copy and the number of letters it still has, so that a
+// long text (a whole results listing) is not copied, upper-cased or scanned again for every replacement.
+struct Work {
+    std::string text;
+    std::string up;
+    std::size_t letters = 0;
+
+    explicit Work(std::string from) : text(std::move(from)), up(upper(text))
+    {
+        for (char c : text)
+            letters += Str::isalpha(c) ? 1 : 0;
+    }
+};
+
+// Replaces the searched text at pos (blanks in the work text, the translation in the result).
+void replaceAt(Work& work, std::string& result, const std::string& from, const std::string& to, int mode,
+               std::size_t pos)
+{
+    for (std::size_t i = pos; i < pos + from.size(); ++i)
+        work.letters -= Str::isalpha(work.text[i]) ? 1 : 0;
+    const std::size_t before = work.text.size();
+    Language::replace(work.text, result, from, to, mode, pos);
+    work.up.replace(pos, from.size(), from.size() + work.text.size() - before, ' ');
+}
+
+// Where the search for a word of `length` letters goes on after a replacement at pos. A replacement changes
+// nothing before pos, and whether a word starts at q depends only on the characters from q - 1 to
+// q + length + 1 (a plural s included), so no new occurrence can start before the returned place.
+std::size_t searchAgainFrom(std::size_t pos, std::size_t length)
+{
+    return pos > length + 1 ? pos - length - 1 : 0;
+}
+
+// Replaces every whole-word occurrence of `from` by `to`, as searching from the start after each replacement
+// would. True when no letter is left.
+bool replaceWord(Work& work, std::string& result, const std::string& from, const std::string& to, int mode)
+{
+    for (std::size_t pos = 0; (pos = Str::findWord(work.text, from, pos)) != std::string::npos;) {
+        replaceAt(work, result, from, to, mode, pos);
+        if (work.letters == 0)
+            return true;
+        pos = searchAgainFrom(pos, from.size());
+    }
+    return false;
+}
+
 // One pass over the phrase table with case and plural handling. True when no letter is left.
-bool phrasePass(const Matrix<std::string>& texts, std::string& work, std::string& result, int mode, int code)
+bool phrasePass(const Matrix<std::string>& texts, Work& work, std::string& result, int mode, int code)
 {
     for (int r = 0; r < texts.rows(); ++r) {
-        for (;;) {
-            std::string from = Language::abbreviate(texts[r][0], code, false);
-            if (from.empty())
+        const std::string phrase = Language::abbreviate(texts[r][0], code, false);
+        if (phrase.empty())
+            continue;
+        const std::string phraseUp = upper(phrase);
+        const std::string translation = Language::abbreviate(texts[r][1], code, true);
+        // No occurrence in any case starts before `first`; a case-sensitive one is also one in any case.
+        for (std::size_t first = 0;;) {
+            const std::size_t any = Str::findWord(work.up, phraseUp, first);
+            if (any == std::string::npos)
                 break;
-            std::size_t pos = Str::findWord(upper(work), upper(from));
-            if (pos == std::string::npos)
-                break;
-            if (pos + 1 < work.size() && Str::isalpha(work[pos + 1]) && Str::isupper(work[pos]))
+            std::string from = phrase;
+            if (any + 1 < work.text.size() && Str::isalpha(work.text[any + 1]) && Str::isupper(work.text[any]))
                 from[0] = Str::toupper(from[0]);
-            pos = Str::findWord(work, from);
+            const std::size_t pos = Str::findWord(work.text, from, any);
             if (pos == std::string::npos)
                 break;
-            std::string to = Language::abbreviate(texts[r][1], code, true);
-            if (!to.empty() && isUpper(work, pos))
+            std::string to = translation;
+            if (!to.empty() && isUpper(work.text, pos))
                 to[0] = Str::toupper(to[0]);
-            if (pos + from.size() < work.size() && work[pos + from.size()] == 's') {
+            if (pos + from.size() < work.text.size() && work.text[pos + from.size()] == 's') {
                 from += 's';
                 to += 's';
             }
-            Language::replace(work, result, from, to, mode, pos);
-            if (!Str::anyAlpha(work))
+            replaceAt(work, result, from, to, mode, pos);
+            if (work.letters == 0)
                 return true;
+            first = std::min(any, searchAgainFrom(pos, phrase.size()));
         }
     }
     return false;
 }
 
 // Phrases cut to three letters where they are one word (abbreviated headings), without case handling.
-bool shortPass(const Matrix<std::string>& texts, std::string& work, std::string& result, int mode)
+bool shortPass(const Matrix<std::string>& texts, Work& work, std::string& result, int mode)
 {
     for (int r = 0; r < texts.rows(); ++r) {
         const std::string from = Language::abbreviate(texts[r][0], 3, false);
-        const std::string to = Language::abbreviate(texts[r][1], 3, false);
-        if (from.empty())
-            continue;
-        for (std::size_t pos; (pos = Str::findWord(work, from)) != std::string::npos;) {
-            Language::replace(work, result, from, to, mode, pos);
-            if (!Str::anyAlpha(work))
-                return true;
-        }
+        if (!from.empty() && replaceWord(work, result, from, Language::abbreviate(texts[r][1], 3, false), mode))
+            return true;
     }
     return false;
 }
@@ -542,10 +587,11 @@ const char* Language::translate(const std::string& text, int mode, int code)
     if (translateDate(text, result))
         return result.c_str();
 
-    std::string work = text;
-    Str::replaceTexts(work, "¿", "");
-    result = work;
-    protectQuoted(work);
+    std::string plain = text;
+    Str::replaceTexts(plain, "¿", "");
+    result = plain;
+    protectQuoted(plain);
+    Work work(std::move(plain));
 
     for (int pass = 0; pass < 2; ++pass) {
         const int fromColumn = pass == 0 ? 0 : 2;
@@ -557,11 +603,8 @@ const char* Language::translate(const std::string& text, int mode, int code)
                 break;  // the one-letter keywords sort last and are never translated
             if (isStatement(to) && t.commands[r][0] != to)
                 continue;  // would read back as a statement
-            for (std::size_t pos; (pos = Str::findWord(work, from)) != std::string::npos;) {
-                replace(work, result, from, to, mode, pos);
-                if (!Str::anyAlpha(work))
-                    return result.c_str();
-            }
+            if (replaceWord(work, result, from, to, mode))
+                return result.c_str();
         }
     }
 
@@ -575,8 +618,10 @@ const char* Language::translate(const std::string& text, int mode, int code)
             return result.c_str();
     }
 
-    if (Str::anyAlpha(work))
-        report(work);
+    // The report only lists what is left untranslated for whoever listens; without a listener it is not made
+    // (what is left of a long listing, the exponents of its numbers, would take long to sort out).
+    if (work.letters > 0 && errorHook_ != nullptr)
+        report(work.text);
     return result.c_str();
 }
 

@@ -217,3 +217,37 @@ TEST(LanguageTranslate, AbbreviatedHeadings)
     kelo::test::mergeTruss();
     EXPECT_EQ(translate("nud", 0, 0), "joi");
 }
+
+// A long text is translated as each of its lines would be on its own, whatever the number of occurrences: the
+// search goes on near each replacement, and must still find what a replacement brings together, capitals
+// and plurals, and longer and shorter translations. (A phrase written all in capitals is not taken, and stops
+// the search for that phrase further on, so the lines have none.)
+TEST(LanguageTranslate, ALongTextReadsAsItsLines)
+{
+    smallVocabulary({{"carga total", "total load"},
+                     {"carga", "load"},
+                     {"nudo", "joint"},
+                     {"de", "of"},
+                     {"barra", "bar"},
+                     {"tensión", "stress"}});
+    Reports reports;
+    // Each line starts and ends with blanks, and a longer translation has a blank on both sides to take, so
+    // that in modes 1 and 2 it never writes over the line's neighbours.
+    const char* lines[] = {
+        "      Carga total de  nudo  3: carga, cargas y Cargas   ",
+        "      nudo   Nudo   nudos   Nudos   ",
+        "      barras  barra-barra barra_1 tensiónes   ",
+        "      de de de nudode denudo de   ",
+        "      Tensión 1.5e+03 Barra  carga total  nudo   ",
+        "      xcarga cargax carga\tcarga   ",
+    };
+    for (int mode = 0; mode < 3; ++mode) {
+        std::string text, expected;
+        for (int copy = 0; copy < 300; ++copy)
+            for (const char* line : lines) {
+                text += std::string(line) + "\r\n";
+                expected += translate(line, mode) + "\r\n";
+            }
+        EXPECT_EQ(translate(text, mode), expected) << "mode " << mode;
+    }
+}
