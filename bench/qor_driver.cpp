@@ -3,6 +3,9 @@
 //   bench_qor_driver <data file> [results file]          the phases of the run start, one by one
 //   bench_qor_driver --run <data file> [results file]    the whole run, to the data file's iteration limit
 //
+// With --bound <bars> before the data file, retries are bounded (and passed by when they cannot win) on models
+// of at least that many bars; --bound -1 solves every retry.
+//
 // The results file defaults to the data file's name with .rst.
 //
 // Phases: reading and preparing the model, the run start, the topology linear programme, the geometry pass,
@@ -23,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -109,13 +113,26 @@ int wholeRun(kelo::FemQor& model, kelo::Optimization& optimization) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool whole = argc >= 2 && std::string(argv[1]) == "--run";
-    if (whole) {
+    bool whole = false;
+    while (argc >= 2 && std::string(argv[1]).rfind("--", 0) == 0) {
+        const std::string option = argv[1];
+        if (option == "--run") {
+            whole = true;
+        } else if (option == "--bound" && argc >= 3) {
+            const int from = std::atoi(argv[2]);
+            kelo::OptimizationCompliance::boundRetries_ = from >= 0;
+            kelo::OptimizationCompliance::boundFrom_ = from;
+            --argc;
+            ++argv;
+        } else {
+            argc = 0;
+            break;
+        }
         --argc;
         ++argv;
     }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [--run] <data file> [results file]\n", argv[0]);
+        std::fprintf(stderr, "usage: bench_qor_driver [--run] [--bound <bars>] <data file> [results file]\n");
         return 2;
     }
     const std::string dataName = argv[1];
@@ -147,6 +164,7 @@ int main(int argc, char** argv) {
 
         if (whole) {
             const int status = wholeRun(model, optimization);
+            std::printf("%-22s %ld\n", "retries passed by", optimization.retriesPassed_);
             start = Clock::now();
             model.saveResultsFile(resultsName.c_str(), false);
             std::printf("%-22s %9.3f s   %s\n", "results file", seconds(start), resultsName.c_str());

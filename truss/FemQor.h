@@ -234,6 +234,12 @@ public:
     // end than t1 or beyond it by t2, or one across a bar of the opposite force sign to e1.
     bool NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, int count, int limit, double t1,
                               double t2);
+    // The same, with the bars that can count as crossed given: `thick` lists, in list order, those of the
+    // first `count` bars not thinner than 1e-7 activeAreaMax_ (thinner ones never count), as crossers() gives
+    // them. Asked of many segments while the bars stay, it reads only those.
+    bool NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, const std::vector<Element*>& thick,
+                              int limit, double t1, double t2);
+    std::vector<Element*> crossers(int count);
     // Bars a and b cross (relative position tolerance t on both); the crossing point goes to point[0..1].
     bool CruceElementos(Element* a, Element* b, Vector<double>& point, double t);
     // Bar e (not thinner than 1e-7 activeAreaMax_) crosses the open segment j1-j2 (tolerance t on the bar).

@@ -170,6 +170,20 @@ bool FemQor::CruceElementoLinea(Element* e, Line* line) {
 bool FemQor::NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, int count, int limit, double t1,
                                   double t2) {
     if (limit == -1) return false;
+    return NumeroCrucesElemento(j1, j2, e1, e2, crossers(count), limit, t1, t2);
+}
+
+std::vector<Element*> FemQor::crossers(int count) {
+    std::vector<Element*> thick;
+    const int bars = count < elements_.size() ? count : elements_.size();
+    for (int i = 0; i < bars; ++i)
+        if (!(elements_[i]->values_[0] < 1e-7 * activeAreaMax_)) thick.push_back(elements_[i]);
+    return thick;
+}
+
+bool FemQor::NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, const std::vector<Element*>& thick,
+                                  int limit, double t1, double t2) {
+    if (limit == -1) return false;
     // A segment along a bar being split is that bar's own half.
     if (e1 && hasEnd(e1, j2)) return false;
     if (e2 && hasEnd(e2, j2)) return false;
@@ -177,10 +191,8 @@ bool FemQor::NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, 
     Vector<double> s(2);
     if (!unitDirection(j1->coordinates_, j2->coordinates_, s)) return false;
     const bool loadedEnd = loadedFreeComponent(j1) || loadedFreeComponent(j2);
-    const int bars = count < elements_.size() ? count : elements_.size();
     int crossings = 0;
-    for (int i = 0; i < bars; ++i) {
-        Element* e = elements_[i];
+    for (Element* e : thick) {
         if (e == e1 || e == e2) continue;
         if (!crossesSegment(e, j1, j2, s, 0.0)) continue;
         if (++crossings > limit) return true;

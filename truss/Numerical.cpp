@@ -307,6 +307,136 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
     }
 }
 
+namespace {
+
+Arrays arraysOf(const LinearProgramme& p) {
+    return Arrays{static_cast<int>(p.costs.size()),
+                  static_cast<int>(p.rowTypes.size()),
+                  static_cast<int>(p.entryRows.size()),
+                  p.values.data(),
+                  p.entryRows.data(),
+                  p.entryColumns.data(),
+                  p.rowLower.data(),
+                  p.rowUpper.data(),
+                  p.costs.data(),
+                  p.rowTypes.data(),
+                  p.columnLower.data(),
+                  p.columnUpper.data()};
+}
+
+void readSolution(glp_prob* problem, LinearSolution& out) {
+    out.objective = glp_get_obj_val(problem);
+    for (std::size_t j = 0; j < out.primal.size(); ++j)
+        out.primal[j] = glp_get_col_prim(problem, static_cast<int>(j) + 1);
+    for (std::size_t i = 0; i < out.duals.size(); ++i)
+        out.duals[i] = glp_get_row_dual(problem, static_cast<int>(i) + 1);
+}
+
+// The nonbasic status a column not in the kept basis starts with, from its kind of bounds.
+int nonbasic(int kind) {
+    switch (kind) {
+        case GLP_FR: return GLP_NF;
+        case GLP_UP: return GLP_NU;
+        case GLP_FX: return GLP_NS;
+        default: return GLP_NL;
+    }
+}
+
+}  // namespace
+
+void Numerical::simplexKeeping(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
+                               const std::vector<long long>& columnKeys, LinearBasis& basis, LinearSolution& out) {
+    basis.rows.clear();
+    basis.columns.clear();
+    const Arrays a = arraysOf(programme);
+    out.failed = true;
+    if (a.columns < 1 || a.rows < 1 || static_cast<int>(rowKeys.size()) != a.rows ||
+        static_cast<int>(columnKeys.size()) != a.columns)
+        return;
+    out.primal.assign(static_cast<std::size_t>(a.columns), 0.0);
+    out.duals.assign(static_cast<std::size_t>(a.rows), 0.0);
+    std::vector<int> rowStatus(static_cast<std::size_t>(a.rows)), columnStatus(static_cast<std::size_t>(a.columns));
+    const Triplets t(a);
+    bool failed = true;
+    auto work = [&] {
+        glp_prob* problem = buildProblem(a, t);
+        failed = solveProblem(problem, out.objective, out.primal.data(), a.columns, out.duals.data(), a.rows);
+        for (int i = 1; i <= a.rows; ++i) rowStatus[static_cast<std::size_t>(i) - 1] = glp_get_row_stat(problem, i);
+        for (int j = 1; j <= a.columns; ++j)
+            columnStatus[static_cast<std::size_t>(j) - 1] = glp_get_col_stat(problem, j);
+        glp_delete_prob(problem);
+    };
+    if (!guarded(work) || failed) return;
+    out.failed = false;
+    for (std::size_t i = 0; i < rowKeys.size(); ++i) basis.rows[rowKeys[i]] = rowStatus[i];
+    for (std::size_t j = 0; j < columnKeys.size(); ++j) basis.columns[columnKeys[j]] = columnStatus[j];
+}
+
+void Numerical::simplexFrom(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
+                            const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out) {
+    const Arrays a = arraysOf(programme);
+    out.failed = true;
+    if (a.columns < 1 || a.rows < 1 || static_cast<int>(rowKeys.size()) != a.rows ||
+        static_cast<int>(columnKeys.size()) != a.columns)
+        return;
+    out.primal.assign(static_cast<std::size_t>(a.columns), 0.0);
+    out.duals.assign(static_cast<std::size_t>(a.rows), 0.0);
+
+    // The statuses to start from. A basis needs one basic variable per row: where columns basic in the kept
+    // basis are gone, as many nonbasic rows are made basic, the first ones met.
+    std::vector<int> rowStatus(static_cast<std::size_t>(a.rows)), columnStatus(static_cast<std::size_t>(a.columns));
+    int basic = 0;
+    for (int i = 0; i < a.rows; ++i) {
+        const auto found = basis.rows.find(rowKeys[static_cast<std::size_t>(i)]);
+        int status = found == basis.rows.end() ? GLP_BS : found->second;
+        if (status != GLP_BS) {
+            // The row's kind of bounds decides where a nonbasic row may sit.
+            const int kind = rowKind(a.rowTypes[i]);
+            if (kind == GLP_FR) status = GLP_BS;
+            else if (kind == GLP_FX) status = GLP_NS;
+            else if (kind == GLP_LO) status = GLP_NL;
+            else if (kind == GLP_UP) status = GLP_NU;
+        }
+        rowStatus[static_cast<std::size_t>(i)] = status;
+        basic += status == GLP_BS ? 1 : 0;
+    }
+    for (int j = 0; j < a.columns; ++j) {
+        const int kind = columnKind(a.columnLower[j], a.columnUpper[j]);
+        const auto found = basis.columns.find(columnKeys[static_cast<std::size_t>(j)]);
+        int status = found == basis.columns.end() ? nonbasic(kind) : found->second;
+        if (status != GLP_BS && kind == GLP_FR) status = GLP_NF;
+        if (status != GLP_BS && kind == GLP_FX) status = GLP_NS;
+        columnStatus[static_cast<std::size_t>(j)] = status;
+        basic += status == GLP_BS ? 1 : 0;
+    }
+    for (int i = 0; i < a.rows && basic < a.rows; ++i)
+        if (rowStatus[static_cast<std::size_t>(i)] != GLP_BS) {
+            rowStatus[static_cast<std::size_t>(i)] = GLP_BS;
+            ++basic;
+        }
+    if (basic != a.rows) return;
+
+    const Triplets t(a);
+    bool failed = true;
+    auto work = [&] {
+        glp_prob* problem = buildProblem(a, t);
+        for (int i = 1; i <= a.rows; ++i) glp_set_row_stat(problem, i, rowStatus[static_cast<std::size_t>(i) - 1]);
+        for (int j = 1; j <= a.columns; ++j)
+            glp_set_col_stat(problem, j, columnStatus[static_cast<std::size_t>(j) - 1]);
+        glp_smcp parameters;
+        glp_init_smcp(&parameters);
+        parameters.msg_lev = GLP_MSG_OFF;
+        parameters.meth = GLP_DUALP;
+        const PulseDuringSolve pulse(parameters);
+        const int code = glp_simplex(problem, &parameters);
+        failed = code != 0 || glp_get_status(problem) != GLP_OPT;
+        if (!failed) readSolution(problem, out);
+        glp_delete_prob(problem);
+    };
+    if (!guarded(work) || failed) return;
+    out.failed = false;
+}
+
 void Numerical::releaseThread() { glp_free_env(); }
 
 bool Numerical::minimize(const Dfpmin::Callback& objective, const Dfpmin::Callback& gradient,

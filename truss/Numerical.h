@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kelo {
@@ -22,6 +23,11 @@ struct LinearProgramme {
     std::vector<int> rowTypes;
     std::vector<double> costs;
     std::vector<double> columnLower, columnUpper;
+};
+
+// The statuses of the rows and columns of a programme's basis, by the keys the caller gave them.
+struct LinearBasis {
+    std::unordered_map<long long, int> rows, columns;
 };
 
 // What a solve gives back: the failure flag, the objective value, the primal value of each column and the dual
@@ -78,6 +84,16 @@ public:
     static void simplex(const LinearProgramme& programme, const std::vector<double>& again, LinearSolution& first,
                         LinearSolution& second,
                         const std::function<bool(const LinearSolution&)>& againWhen = nullptr);
+    // Solves a programme afresh, as simplex() does, and keeps the statuses of its optimal basis in `basis` by
+    // the keys given to its rows and columns (one key per row, one per column).
+    static void simplexKeeping(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
+                               const std::vector<long long>& columnKeys, LinearBasis& basis, LinearSolution& out);
+    // Solves a programme that shares most rows and columns with the one whose basis was kept, starting from
+    // that basis (a row or column it does not know of starts basic, or nonbasic, as the added rows and columns
+    // of a grown programme do) by the dual method. For the optimum's value only: which optimal vertex it ends
+    // at is not that of a fresh solve. Failed when the basis cannot be started from.
+    static void simplexFrom(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
+                            const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out);
     // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
     static void releaseThread();
 

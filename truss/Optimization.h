@@ -74,6 +74,8 @@ public:
     bool anchoredRetry_;               // candidate search repeated at distance 1/3, anchored
     bool anchoredSameSignRetry_;       // anchored search repeated a second time
     bool distanceOverride_;            // distance 1/3 kept for the next iterations
+    double bestSoFar_ = 0.0;           // the candidate loop's best mass so far, while it runs
+    long retriesPassed_ = 0;           // retries the candidate loops passed by as unable to win
     MatrixProf<Vector<double>> candidateJoints_;   // per candidate topology: coordinates of the joints it adds
     MatrixProf<Element*> candidateBars_;           // per candidate: the bars it splits (null entries allowed)
     Vector<int> dofComponents_;        // axis of each free degree of freedom, in equation order
@@ -129,6 +131,13 @@ public:
     // the model holds the truss saved in slot 0: a subclass may prepare the candidates' topology steps, leaving
     // the model as it found it. Nothing by default.
     virtual void anticipateTopologies(int) {}
+    // Called by the candidate loop right after the search, while the model holds the truss saved in slot 0: a
+    // subclass may prepare what retryCannotWin needs, leaving the model as it found it. Nothing by default.
+    virtual void prepareRetryBounds() {}
+    // With a candidate's retry topology on the model (every bar switched on, its joints joined again without
+    // splitting): true only when it is certain that the retry cannot end lighter than `best` by the loop's
+    // margin, so that the loop may pass it by without solving it. False by default.
+    virtual bool retryCannotWin(double) { return false; }
 
     // ---- Sizing and run start ----
     // The area a bar needs for the axial force N: the stress area, the slenderness area and the floor

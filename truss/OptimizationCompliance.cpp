@@ -2,6 +2,7 @@
 // from the row duals, and what becomes of the topology after each pass.
 #include "truss/OptimizationCompliance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -273,6 +274,14 @@ int OptimizationCompliance::prepareRetry(int candidate) {
     FemQor& model = *model_;
     for (int b = 0; b < model.elements_.size(); ++b) optimization_joints::switchOn(model.elements_[b]);
     setTopology(candidate, false);
+    // A retry the loop will pass by is not solved ahead. The loop's best only falls as it goes, and the lowest
+    // bound of the retries before this one tells where it is likely to fall to: a retry not laid out ahead that
+    // the loop does not pass by after all is solved when the loop comes to it.
+    if (retryBasis_ && model.GradoHiperestaticidad(1) >= 0) {
+        const double bound = retryLowerBound();
+        if (bound > 0.0 && (lowestBound_ == 0.0 || bound < lowestBound_)) lowestBound_ = bound;
+        if (beaten(bound, lowestBound_ > 0.0 ? std::min(bestSoFar_, lowestBound_) : bestSoFar_)) return -1;
+    }
     return model.GradoHiperestaticidad(1) >= 0 ? addProgramme(2L * candidate + 1, nullptr) : -1;
 }
 

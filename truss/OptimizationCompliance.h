@@ -33,6 +33,18 @@ public:
     // The programmes held for the candidate loop, solved or waiting to be.
     std::size_t programmesHeld() const;
 
+    // Solves the programme of the truss with every bar switched on, whose displacements bound the retries.
+    void prepareRetryBounds() override;
+    // True when a lower bound of the retry's mass on the model is above `best` by the loop's margin and more.
+    bool retryCannotWin(double best) override;
+    // A lower bound of the mass the retry on the model can end at (0 when none is known): the work of the
+    // loads on displacements that keep every bar of its programme within its limits.
+    double retryLowerBound();
+    // Test seams: retries are bounded only when boundRetries_ is set and the model has at least boundFrom_
+    // bars (below that a retry costs little more than the programme that bounds it).
+    static inline bool boundRetries_ = true;
+    static inline int boundFrom_ = 10000;
+
 private:
     // Where the programme of the current topology has its rows and entries.
     struct Layout {
@@ -77,6 +89,22 @@ private:
     // The retry of a candidate whose step ended infeasible (all bars switched on, its joints joined again
     // without splitting), laid out and solved ahead; its number there, -1 when there is no programme.
     int prepareRetry(int candidate);
+
+    // The optimal basis of the programme of the truss in slot 0 with every bar switched on, from which the
+    // retries' programmes are solved for their bounds; none when the retries are not bounded.
+    std::unique_ptr<LinearBasis> retryBasis_;
+    double lowestBound_ = 0.0;   // the lowest bound of a retry met in this search; 0 none
+    // Whether a retry with this bound cannot end lighter than `best` by the loop's margin.
+    static bool beaten(double bound, double best);
+    // The programme of the model's topology (plain costs), with the keys of its rows and columns. With `fixed`,
+    // the joints that have columns in the kept basis and are switched off on the model have their columns too,
+    // held at 0, and `fixed` marks them.
+    void programmeOfModel(LinearProgramme& p, std::vector<long long>& rowKeys, std::vector<long long>& columnKeys,
+                          std::vector<char>* fixed = nullptr);
+    // The joints towards which the step after a programme on the model could move its newest joint.
+    std::vector<Node*> movesOfNewestJoint() const;
+    // A lower bound of the optimum of the programme of the model's topology from the kept basis; 0 for none.
+    double programmeBound();
 
     std::unique_ptr<SimplexAhead> ahead_;   // the candidates' programmes being solved ahead
     std::unique_ptr<Simplex> scratch_;      // holder in which they are laid out

@@ -50,6 +50,8 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
     // The overlap question is asked of many pairs while the bars stay: their lines are read once.
     std::vector<FemQor::BarLine> lines;
     if (split && !crossingCandidate) lines = m.barLines();
+    // The bars a new bar could be found to cross, read once for all the pairs.
+    const std::vector<Element*> thick = m.crossers(B0);
     for (int N = 0; N < n; ++N) {
         Node* j = m.nodes_[firstNew + N];
         Element* bu = 2 * N < bars.size() ? bars[2 * N] : nullptr;
@@ -73,7 +75,7 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
                 test = (bu && m.CruceElementos(bu, j, k, 0.0)) || (bv && m.CruceElementos(bv, j, k, 0.0));
             }
             if (!test) continue;
-            if (m.NumeroCrucesElemento(j, k, bu, bv, B0, limit, 0.0, 0.0)) continue;
+            if (m.NumeroCrucesElemento(j, k, bu, bv, thick, limit, 0.0, 0.0)) continue;
             pairs.push_back({j, k, N});
         }
     }

@@ -27,6 +27,8 @@ int Optimization::bestTopology() {
     saveTopology(0);
     int result = -1;
     const bool tracing = m.stepTrace1_ || m.stepTrace2_;
+    bestSoFar_ = best;
+    if (n > 0 && !tracing) prepareRetryBounds();
     for (int i = 0; i < n; ++i) {
         if (m.stop_) return -1;
         anticipateTopologies(i);
@@ -36,19 +38,26 @@ int Optimization::bestTopology() {
             return -1;
         }
         optimizeTopology();
+        // A retry that cannot beat the best so far is passed by: its outcome would only be turned down.
+        bool passed = false;
         if (isInfeasible(objective_)) {
             for (int b = 0; b < m.elements_.size(); ++b) optimization_joints::switchOn(m.elements_[b]);
             setTopology(i, false);
-            optimizeTopology();
+            passed = !tracing && retryCannotWin(best);
+            if (passed) ++retriesPassed_;
+            else optimizeTopology();
         }
-        modifyTopology(i, false);
-        if (tracing && TrazarTopologia("Topología probada óptima", i, n, false)) {
-            resumeTopology(0);
-            return -1;
-        }
-        if (lighter(objective_, best) && EquilibrioNudos()) {
-            best = objective_;
-            result = i;
+        if (!passed) {
+            modifyTopology(i, false);
+            if (tracing && TrazarTopologia("Topología probada óptima", i, n, false)) {
+                resumeTopology(0);
+                return -1;
+            }
+            if (lighter(objective_, best) && EquilibrioNudos()) {
+                best = objective_;
+                bestSoFar_ = best;
+                result = i;
+            }
         }
         resumeTopology(0);
         m.setStatusText("Optimizando topología (nudos/total=%i/%i, masa=%0.9g)", i + 1, n, best);

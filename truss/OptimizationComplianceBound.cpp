@@ -1,0 +1,220 @@
+// Retries the candidate loop may pass by. On a large ground structure kept beside the truss, the retry of a
+// candidate solves the programme of every bar again, from scratch, and most retries end heavier than the best
+// candidate found before them.
+//
+// Any displacements that keep every bar of a programme within its limits bound the programme's optimum from
+// below: its mass is the largest work of the loads on such displacements. The mass a retry ends at is never
+// below that optimum: the solution's own mass is the optimum, within the solver's tolerances (far inside the
+// margin used here), and a truss sized by analysis is in equilibrium with bars of the programme, which makes
+// it one of the layouts the programme weighs. The programme of the truss with every bar switched on is solved
+// once per search and its optimal basis kept; a retry's programme differs from it by a few rows and columns,
+// and from that basis the dual method reaches its optimum in a few steps. Its displacements, measured afresh
+// against every bar and scaled down where the solver's tolerance left a bar beyond its limit, give the bound.
+// Which optimal vertex that solve ends at does not matter: only the value is used, and a retry that is not
+// passed by is solved from scratch as before.
+//
+// After the programme the step may move the newest joint towards a neighbour and size the truss there: that
+// truss is bounded by the programme with the joint moved, solved the same way.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "truss/ElementMatrixBarLinkQor.h"
+#include "truss/FemQor.h"
+#include "truss/NodeQor.h"
+#include "truss/OptimizationCompliance.h"
+#include "truss/OptimizationJoints.h"
+#include "truss/Simplex.h"
+
+namespace kelo {
+
+namespace {
+
+long long key(const void* p) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p)); }
+
+}  // namespace
+
+void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<long long>& rowKeys,
+                                              std::vector<long long>& columnKeys, std::vector<char>* fixed) {
+    FemQor& model = *model_;
+    // Joints the kept basis has columns of but the topology has switched off get their columns back, held at
+    // nothing: the programme is the same, and the kept basis stays a basis of it.
+    std::vector<Node*> held;
+    if (fixed && retryBasis_)
+        for (int n = 0; n < model.nodes_.size(); ++n) {
+            Node* joint = model.nodes_[n];
+            if (joint->active_) continue;
+            for (int k = 0; k < joint->dofNumbers_.size(); ++k)
+                if (retryBasis_->columns.count(key(joint) * 4 + k)) {
+                    held.push_back(joint);
+                    break;
+                }
+        }
+    for (Node* joint : held) joint->active_ = true;
+    const Layout layout = layOut();
+    for (Node* joint : held) joint->active_ = false;
+    const int rows = static_cast<int>(layout.rowBars.size());
+    p = LinearProgramme{};
+    rowKeys.clear();
+    columnKeys.clear();
+    if (fixed) fixed->clear();
+    if (layout.columns < 1 || rows < 1) return;
+    if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
+        scratch_->nonZeros_ != layout.nonZeros) {
+        scratch_.reset();
+        scratch_ = std::make_unique<SimplexSparse>(layout.columns, rows, layout.nonZeros);
+    }
+    Simplex& lp = *scratch_;
+    for (Node* joint : held) joint->active_ = true;
+    fill(layout, lp, false);
+    for (Node* joint : held) joint->active_ = false;
+    lp.IniciarSimplex(1);
+    auto copy = [](auto& to, const auto& from) { to.assign(from.data_, from.data_ + from.size()); };
+    copy(p.values, lp.matrixValues_);
+    copy(p.entryRows, lp.matrixRows_);
+    copy(p.entryColumns, lp.matrixColumns_);
+    copy(p.rowLower, lp.rowLower_);
+    copy(p.rowUpper, lp.rowUpper_);
+    copy(p.rowTypes, lp.rowTypes_);
+    copy(p.costs, lp.costs_[0]);
+    copy(p.columnLower, lp.columnLower_);
+    copy(p.columnUpper, lp.columnUpper_);
+    // A row is known by its bar's two joints, a column by its joint and component: both outlive the steps
+    // that take the truss away and bring it back.
+    for (const Element* bar : layout.rowBars) rowKeys.push_back(key(bar->nodes_[0]) * 1000003 ^ key(bar->nodes_[1]));
+    for (int n = 0; n < model.nodes_.size(); ++n) {
+        const Node* joint = model.nodes_[n];
+        const bool isHeld = std::find(held.begin(), held.end(), joint) != held.end();
+        if (!joint->active_ && !isHeld) continue;
+        for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
+            if (restrainedComponent(joint, k)) continue;
+            if (isHeld) {
+                p.columnLower[columnKeys.size()] = 0.0;
+                p.columnUpper[columnKeys.size()] = 0.0;
+                p.costs[columnKeys.size()] = 0.0;
+            }
+            if (fixed) fixed->push_back(isHeld ? 1 : 0);
+            columnKeys.push_back(key(joint) * 4 + k);
+        }
+    }
+}
+
+void OptimizationCompliance::prepareRetryBounds() {
+    retryBasis_.reset();
+    lowestBound_ = 0.0;
+    FemQor& model = *model_;
+    if (!boundRetries_ || model.iterationLimit_ <= 1 || model.elements_.size() < boundFrom_) return;
+    // A geometry pass after each candidate's programme may end lighter than the programme: nothing to bound.
+    if (iteration_ < model.geometryIterations_ || model.geometryModification_) return;
+
+    for (int b = 0; b < model.elements_.size(); ++b) optimization_joints::switchOn(model.elements_[b]);
+    LinearProgramme p;
+    std::vector<long long> rowKeys, columnKeys;
+    programmeOfModel(p, rowKeys, columnKeys);
+    resumeTopology(0);
+    auto basis = std::make_unique<LinearBasis>();
+    LinearSolution solution;
+    Numerical::simplexKeeping(p, rowKeys, columnKeys, *basis, solution);
+    if (!solution.failed) retryBasis_ = std::move(basis);
+}
+
+bool OptimizationCompliance::retryCannotWin(double best) {
+    if (!retryBasis_ || !(best > 0.0) || isInfeasible(best)) return false;
+    // A retry whose topology is a mechanism ends before any programme: there is nothing to save.
+    if (model_->GradoHiperestaticidad(1) < 0) return false;
+    const double bound = retryLowerBound();
+    if (bound > 0.0 && (lowestBound_ == 0.0 || bound < lowestBound_)) lowestBound_ = bound;
+    return beaten(bound, best);
+}
+
+bool OptimizationCompliance::beaten(double bound, double best) {
+    return bound > 0.0 && bound * (1.0 - 1e-6) >= best * 0.9999999999;
+}
+
+std::vector<Node*> OptimizationCompliance::movesOfNewestJoint() const {
+    std::vector<Node*> toward;
+    const FemQor& model = *model_;
+    const int k = model.savedElements_.rows() > 0 ? model.savedElements_[0].size() : 0;
+    if (k + 1 >= model.elements_.size() || model.nodes_.size() == 0) return toward;
+    const Element* first = model.elements_[k];
+    const Element* second = model.elements_[k + 1];
+    const Node* joint = model.nodes_[model.nodes_.size() - 1];
+    const Vector<Element*>& bars = joint->elements_;
+    // The step moves the joint when, after the programme, it has exactly three active bars, the first two bars
+    // the candidate added among them, their second joints unloaded and joined two and two as it asks: any three
+    // of its bars, in their order, might be the ones left.
+    for (int a = 0; a < bars.size(); ++a)
+        for (int b = a + 1; b < bars.size(); ++b)
+            for (int c = b + 1; c < bars.size(); ++c) {
+                const Element* three[3] = {bars[a], bars[b], bars[c]};
+                if (std::find(three, three + 3, first) == three + 3 || std::find(three, three + 3, second) == three + 3)
+                    continue;
+                Node* E[3];
+                bool loaded = false;
+                for (int i = 0; i < 3; ++i) {
+                    E[i] = three[i]->nodes_[1];
+                    loaded = loaded || !unloaded(E[i]);
+                }
+                if (loaded) continue;
+                const bool pair02 = model_->ExisteElemento(E[0], E[2], k);
+                if (pair02 == model_->ExisteElemento(E[1], E[2], k)) continue;
+                Node* to = pair02 ? E[0] : E[1];
+                if (std::find(toward.begin(), toward.end(), to) == toward.end()) toward.push_back(to);
+            }
+    return toward;
+}
+
+double OptimizationCompliance::programmeBound() {
+    LinearProgramme p;
+    std::vector<long long> rowKeys, columnKeys;
+    std::vector<char> fixed;
+    programmeOfModel(p, rowKeys, columnKeys, &fixed);
+    LinearSolution solution;
+    Numerical::simplexFrom(p, rowKeys, columnKeys, *retryBasis_, solution);
+    if (solution.failed) return 0.0;
+
+    // What the displacements found ask of the bars, measured afresh: the solver's tolerances are not trusted,
+    // and the joints held are not moved at all.
+    for (std::size_t j = 0; j < fixed.size(); ++j)
+        if (fixed[j]) solution.primal[j] = 0.0;
+    const std::size_t rows = p.rowTypes.size();
+    std::vector<double> elongation(rows, 0.0);
+    for (std::size_t e = 0; e < p.values.size(); ++e)
+        elongation[static_cast<std::size_t>(p.entryRows[e] - 1)] +=
+            p.values[e] * solution.primal[static_cast<std::size_t>(p.entryColumns[e] - 1)];
+    double factor = 1.0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double lower = p.rowLower[r], upper = p.rowUpper[r], s = elongation[r];
+        if (p.rowTypes[r] != 3 || !(lower < 0.0) || !(upper > 0.0) || !std::isfinite(s)) return 0.0;
+        factor = std::max(factor, s > 0.0 ? s / upper : s / lower);
+    }
+    // The work of the loads: the costs of the plain pass are the loads with their signs turned.
+    double work = 0.0;
+    for (std::size_t j = 0; j < p.costs.size(); ++j) work -= p.costs[j] * solution.primal[j];
+    if (!(work > 0.0) || !std::isfinite(work)) return 0.0;
+    return work / factor;
+}
+
+double OptimizationCompliance::retryLowerBound() {
+    if (!retryBasis_) return 0.0;
+    double bound = programmeBound();
+    // Where the step could move the newest joint, the truss it sizes there is bounded by the programme with the
+    // joint moved; the joint and its bars are put back as they were.
+    FemQor& model = *model_;
+    for (Node* toward : movesOfNewestJoint()) {
+        if (!(bound > 0.0)) break;
+        Node* joint = model.nodes_[model.nodes_.size() - 1];
+        Vector<double>& p = model.coordinatesNode(joint);
+        const Vector<double> kept = p;
+        for (int c = 0; c < p.size(); ++c) p[c] = 0.8 * p[c] + 0.2 * toward->coordinates_[c];
+        for (int i = 0; i < joint->elements_.size(); ++i) trussBar(joint->elements_[i])->fullMatricesLocal(false, true);
+        bound = std::min(bound, programmeBound());
+        p = kept;
+        for (int i = 0; i < joint->elements_.size(); ++i) trussBar(joint->elements_[i])->fullMatricesLocal(false, true);
+    }
+    return bound;
+}
+
+}  // namespace kelo
