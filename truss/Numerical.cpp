@@ -307,6 +307,8 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
     }
 }
 
+static_assert(LinearBasis::basic == GLP_BS);
+
 namespace {
 
 Arrays arraysOf(const LinearProgramme& p) {

@@ -27,6 +27,7 @@ struct LinearProgramme {
 
 // The statuses of the rows and columns of a programme's basis, by the keys the caller gave them.
 struct LinearBasis {
+    static constexpr int basic = 1;   // the status of a basic row or column
     std::unordered_map<long long, int> rows, columns;
 };
 

@@ -75,6 +75,7 @@ public:
     bool anchoredSameSignRetry_;       // anchored search repeated a second time
     bool distanceOverride_;            // distance 1/3 kept for the next iterations
     double bestSoFar_ = 0.0;           // the candidate loop's best mass so far, while it runs
+    int bestRowSoFar_ = -1;            // and the candidate that has it; -1 none
     long retriesPassed_ = 0;           // retries the candidate loops passed by as unable to win
     MatrixProf<Vector<double>> candidateJoints_;   // per candidate topology: coordinates of the joints it adds
     MatrixProf<Element*> candidateBars_;           // per candidate: the bars it splits (null entries allowed)
@@ -138,6 +139,9 @@ public:
     // splitting): true only when it is certain that the retry cannot end lighter than `best` by the loop's
     // margin, so that the loop may pass it by without solving it. False by default.
     virtual bool retryCannotWin(double) { return false; }
+    // Called by the candidate loop right before it solves the retry of candidate `candidate` on the model: a
+    // subclass may have its passes solved side by side. Nothing by default.
+    virtual void anticipateRetry(int) {}
 
     // ---- Sizing and run start ----
     // The area a bar needs for the axial force N: the stress area, the slenderness area and the floor

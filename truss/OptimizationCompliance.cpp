@@ -150,7 +150,7 @@ double OptimizationCompliance::areaFromDual(double y, double tension, double com
     return y < 0.0 ? -y / tension / length : y / compression / length;
 }
 
-int OptimizationCompliance::addProgramme(long order, Outline* outline) {
+int OptimizationCompliance::addProgramme(long order, Outline* outline, int* again) {
     const Layout layout = layOut();
     const int rows = static_cast<int>(layout.rowBars.size());
     if (layout.columns < 1 || rows < 1) return -1;
@@ -203,8 +203,17 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline) {
     // when the plain solution leaves one (the model confirms it when the step comes; should it not, the holder
     // solves the pass itself).
     fillCosts(lp, true);
-    copy(task.again, lp.costs_[0]);
-    task.againWhen = [shape](const LinearSolution& plain) { return shape->degree(plain.duals) < 0; };
+    if (again) {
+        // The perturbed pass as a programme of its own, solved beside the plain one rather than after it: a
+        // programme of the whole ground structure always leaves a mechanism, so it is always wanted.
+        SimplexAhead::Task second;
+        second.programme = p;
+        copy(second.programme.costs, lp.costs_[0]);
+        *again = ahead_->add(std::move(second), order);
+    } else {
+        copy(task.again, lp.costs_[0]);
+        task.againWhen = [shape](const LinearSolution& plain) { return shape->degree(plain.duals) < 0; };
+    }
     if (outline) {
         outline->rowEnds = shape->rowEnds;
         outline->rowAreas = shape->rowAreas;
@@ -270,7 +279,7 @@ bool OptimizationCompliance::endsInfeasible(int id) {
     return model.GradoHiperestaticidad(1) != 0;
 }
 
-int OptimizationCompliance::prepareRetry(int candidate) {
+int OptimizationCompliance::prepareRetry(int candidate, int* again) {
     FemQor& model = *model_;
     for (int b = 0; b < model.elements_.size(); ++b) optimization_joints::switchOn(model.elements_[b]);
     setTopology(candidate, false);
@@ -282,7 +291,8 @@ int OptimizationCompliance::prepareRetry(int candidate) {
         if (bound > 0.0 && (lowestBound_ == 0.0 || bound < lowestBound_)) lowestBound_ = bound;
         if (beaten(bound, lowestBound_ > 0.0 ? std::min(bestSoFar_, lowestBound_) : bestSoFar_)) return -1;
     }
-    return model.GradoHiperestaticidad(1) >= 0 ? addProgramme(2L * candidate + 1, nullptr) : -1;
+    if (model.GradoHiperestaticidad(1) < 0) return -1;
+    return addProgramme(2L * candidate + 1, nullptr, retryBasis_ ? again : nullptr);
 }
 
 void OptimizationCompliance::anticipateTopologies(int next) {
@@ -313,10 +323,13 @@ void OptimizationCompliance::anticipateTopologies(int next) {
     if (!anticipating_) return;
 
     // The candidates already tried need their programmes no more.
+    // Those of the best candidate so far stay: should it remain the best, the step that joins it solves the
+    // same programmes again.
     for (; released_ < next && released_ < candidates; ++released_) {
+        if (released_ == bestRowSoFar_) continue;
         Outline& outline = outlines_[static_cast<std::size_t>(released_)];
-        if (outline.id >= 0) ahead_->forget(outline.id);
-        if (outline.retry >= 0) ahead_->forget(outline.retry);
+        for (int id : {outline.id, outline.retry, outline.retryAgain})
+            if (id >= 0) ahead_->forget(id);
         outline = Outline{};
     }
 
@@ -330,7 +343,7 @@ void OptimizationCompliance::anticipateTopologies(int next) {
             setTopology(i, true);
             // The step of a mechanism builds no programme, and the loop goes on to the retry.
             if (model.GradoHiperestaticidad(1) >= 0) addProgramme(2L * i, &outline);
-            else outline.retry = prepareRetry(i);
+            else outline.retry = prepareRetry(i, &outline.retryAgain);
         });
     }
 
@@ -356,9 +369,17 @@ void OptimizationCompliance::anticipateTopologies(int next) {
         if (!infeasible) continue;
         tryCandidate([&] {
             setTopology(j, true);
-            if (endsInfeasible(id)) outline.retry = prepareRetry(j);
+            if (endsInfeasible(id)) outline.retry = prepareRetry(j, &outline.retryAgain);
         });
     }
+}
+
+void OptimizationCompliance::anticipateRetry(int candidate) {
+    // A retry not laid out ahead, on the model now, gets its two passes solved side by side.
+    if (!anticipating_ || !retryBasis_ || candidate < 0 || candidate >= static_cast<int>(outlines_.size())) return;
+    Outline& outline = outlines_[static_cast<std::size_t>(candidate)];
+    if (outline.retry >= 0 || model_->GradoHiperestaticidad(1) < 0) return;
+    outline.retry = addProgramme(2L * candidate + 1, nullptr, &outline.retryAgain);
 }
 
 std::size_t OptimizationCompliance::programmesHeld() const { return ahead_ ? ahead_->held() : 0; }

@@ -35,6 +35,7 @@ public:
 
     // Solves the programme of the truss with every bar switched on, whose displacements bound the retries.
     void prepareRetryBounds() override;
+    void anticipateRetry(int candidate) override;
     // True when a lower bound of the retry's mass on the model is above `best` by the loop's margin and more.
     bool retryCannotWin(double best) override;
     // A lower bound of the mass the retry on the model can end at (0 when none is known): the work of the
@@ -71,6 +72,7 @@ private:
     struct Outline {
         int id = -1;                     // the programme in ahead_; -1 none
         int retry = -1;                  // the programme of its retry in ahead_; -1 none
+        int retryAgain = -1;             // the perturbed pass of its retry, when solved on its own; -1 none
         std::vector<int> rowEnds;        // per row, the places of the bar's two joints in the joint list
         std::vector<RowArea> rowAreas;   // per row
         std::vector<int> freeDofs;       // per joint, its free components as the degree counts them
@@ -81,14 +83,16 @@ private:
 
     // Lays out the programme of the model's topology and has it solved ahead; its number there, -1 when there
     // is no programme. With an outline, also what the degree after the programme depends on.
-    int addProgramme(long order, Outline* outline);
+    // With `again`, the perturbed pass is a programme of its own, solved beside the plain one: its number goes
+    // there.
+    int addProgramme(long order, Outline* outline, int* again = nullptr);
     // With a candidate's topology on the model and its programme `id` solved: whether the step ends with the
     // topology infeasible, which sends the candidate loop to its retry. The flags are left as the step leaves
     // them.
     bool endsInfeasible(int id);
     // The retry of a candidate whose step ended infeasible (all bars switched on, its joints joined again
     // without splitting), laid out and solved ahead; its number there, -1 when there is no programme.
-    int prepareRetry(int candidate);
+    int prepareRetry(int candidate, int* again);
 
     // The optimal basis of the programme of the truss in slot 0 with every bar switched on, from which the
     // retries' programmes are solved for their bounds; none when the retries are not bounded.

@@ -171,24 +171,70 @@ double OptimizationCompliance::programmeBound() {
     std::vector<long long> rowKeys, columnKeys;
     std::vector<char> fixed;
     programmeOfModel(p, rowKeys, columnKeys, &fixed);
-    LinearSolution solution;
-    Numerical::simplexFrom(p, rowKeys, columnKeys, *retryBasis_, solution);
-    if (solution.failed) return 0.0;
-
-    // What the displacements found ask of the bars, measured afresh: the solver's tolerances are not trusted,
-    // and the joints held are not moved at all.
-    for (std::size_t j = 0; j < fixed.size(); ++j)
-        if (fixed[j]) solution.primal[j] = 0.0;
     const std::size_t rows = p.rowTypes.size();
+    if (rows == 0) return 0.0;
+    for (std::size_t r = 0; r < rows; ++r)
+        if (p.rowTypes[r] != 3 || !(p.rowLower[r] < 0.0) || !(p.rowUpper[r] > 0.0)) return 0.0;
+
+    // The programme is solved over the rows that bind the kept optimum and the rows it does not know, which
+    // make a programme of a few hundred rows with a basis of its own; the rows left out are then measured, and
+    // those the displacements found break join in for another round. Whatever remains broken after the last
+    // round scales the displacements down.
+    std::vector<char> taken(rows, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const auto found = retryBasis_->rows.find(rowKeys[r]);
+        taken[r] = found == retryBasis_->rows.end() || found->second != LinearBasis::basic;
+    }
     std::vector<double> elongation(rows, 0.0);
-    for (std::size_t e = 0; e < p.values.size(); ++e)
-        elongation[static_cast<std::size_t>(p.entryRows[e] - 1)] +=
-            p.values[e] * solution.primal[static_cast<std::size_t>(p.entryColumns[e] - 1)];
+    LinearSolution solution;
+    for (int round = 0; round < 6; ++round) {
+        LinearProgramme q;
+        std::vector<long long> keys;
+        std::vector<int> place(rows, 0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (!taken[r]) continue;
+            keys.push_back(rowKeys[r]);
+            place[r] = static_cast<int>(keys.size());
+            q.rowLower.push_back(p.rowLower[r]);
+            q.rowUpper.push_back(p.rowUpper[r]);
+            q.rowTypes.push_back(p.rowTypes[r]);
+        }
+        for (std::size_t e = 0; e < p.values.size(); ++e) {
+            const int row = place[static_cast<std::size_t>(p.entryRows[e] - 1)];
+            if (row == 0) continue;
+            q.values.push_back(p.values[e]);
+            q.entryRows.push_back(row);
+            q.entryColumns.push_back(p.entryColumns[e]);
+        }
+        q.costs = p.costs;
+        q.columnLower = p.columnLower;
+        q.columnUpper = p.columnUpper;
+        Numerical::simplexFrom(q, keys, columnKeys, *retryBasis_, solution);
+        if (solution.failed) return 0.0;
+
+        // What the displacements found ask of every bar, measured afresh: the solver's tolerances are not
+        // trusted, and the joints held are not moved at all.
+        for (std::size_t j = 0; j < fixed.size(); ++j)
+            if (fixed[j]) solution.primal[j] = 0.0;
+        std::fill(elongation.begin(), elongation.end(), 0.0);
+        for (std::size_t e = 0; e < p.values.size(); ++e)
+            elongation[static_cast<std::size_t>(p.entryRows[e] - 1)] +=
+                p.values[e] * solution.primal[static_cast<std::size_t>(p.entryColumns[e] - 1)];
+        bool broken = false;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double s = elongation[r];
+            if (taken[r] || !(s > p.rowUpper[r] || s < p.rowLower[r])) continue;
+            taken[r] = 1;
+            broken = true;
+        }
+        if (!broken) break;
+    }
+
     double factor = 1.0;
     for (std::size_t r = 0; r < rows; ++r) {
-        const double lower = p.rowLower[r], upper = p.rowUpper[r], s = elongation[r];
-        if (p.rowTypes[r] != 3 || !(lower < 0.0) || !(upper > 0.0) || !std::isfinite(s)) return 0.0;
-        factor = std::max(factor, s > 0.0 ? s / upper : s / lower);
+        const double s = elongation[r];
+        if (!std::isfinite(s)) return 0.0;
+        factor = std::max(factor, s > 0.0 ? s / p.rowUpper[r] : s / p.rowLower[r]);
     }
     // The work of the loads: the costs of the plain pass are the loads with their signs turned.
     double work = 0.0;

@@ -131,21 +131,20 @@ void Optimization::searchTopologies() {
         }
     }
 
-    int r = 0;
-    while (r < candidateJoints_.rows()) {
+    // The empty rows go, the others keep their order: each kept row moves up once, so that the rows of a large
+    // ground structure, nearly all of them empty, are closed up in one pass.
+    int kept = 0;
+    for (int r = 0; r < candidateJoints_.rows(); ++r) {
         Numerical::pulse();
-        if (candidateJoints_[r].size() > 0) {
-            ++r;
-            continue;
+        if (candidateJoints_[r].size() == 0) continue;
+        if (kept != r) {
+            candidateJoints_[kept] = candidateJoints_[r];
+            candidateBars_[kept] = candidateBars_[r];
         }
-        const int last = candidateJoints_.rows() - 1;
-        for (int q = r; q < last; ++q) {
-            candidateJoints_[q] = candidateJoints_[q + 1];
-            candidateBars_[q] = candidateBars_[q + 1];
-        }
-        candidateJoints_.resize(last);
-        candidateBars_.resize(last);
+        ++kept;
     }
+    candidateJoints_.resize(kept);
+    candidateBars_.resize(kept);
 }
 
 void Optimization::CoordenadasPuntoElemento(Element* bar, double a, double b, double c, Vector<double>& point) {

@@ -28,6 +28,7 @@ int Optimization::bestTopology() {
     int result = -1;
     const bool tracing = m.stepTrace1_ || m.stepTrace2_;
     bestSoFar_ = best;
+    bestRowSoFar_ = -1;
     if (n > 0 && !tracing) prepareRetryBounds();
     for (int i = 0; i < n; ++i) {
         if (m.stop_) return -1;
@@ -45,7 +46,10 @@ int Optimization::bestTopology() {
             setTopology(i, false);
             passed = !tracing && retryCannotWin(best);
             if (passed) ++retriesPassed_;
-            else optimizeTopology();
+            else {
+                anticipateRetry(i);
+                optimizeTopology();
+            }
         }
         if (!passed) {
             modifyTopology(i, false);
@@ -56,6 +60,7 @@ int Optimization::bestTopology() {
             if (lighter(objective_, best) && EquilibrioNudos()) {
                 best = objective_;
                 bestSoFar_ = best;
+                bestRowSoFar_ = i;
                 result = i;
             }
         }

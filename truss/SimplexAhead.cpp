@@ -318,6 +318,8 @@ bool SimplexAhead::take(Simplex& lp) {
 
 bool SimplexAhead::takeAgain(Simplex& lp) {
     Entry* entry = taken_;
+    // A second pass added as a programme of its own is taken as any other.
+    if (entry && entry->task.again.empty()) return take(lp);
     if (!entry || entry->first.failed || entry->task.again.empty() || entry->second.primal.empty()) return false;
     if (!sameProgramme(lp, entry->task.programme) || !same(entry->task.again, lp.costs_[0])) return false;
     give(entry->second, lp);

@@ -70,6 +70,8 @@ public:
     bool take(Simplex& lp);
     // The same for the second solve of the programme taken last: true when the holder still holds that
     // programme, with the second costs, and the second solve was wanted. False leaves the holder as it was.
+    // When the programme taken last came without second costs, its second pass may have been added as a
+    // programme of its own: it is taken as take() would.
     bool takeAgain(Simplex& lp);
 
 private:
