@@ -375,7 +375,8 @@ void Numerical::simplexKeeping(const LinearProgramme& programme, const std::vect
 }
 
 void Numerical::simplexFrom(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
-                            const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out) {
+                            const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out,
+                            LinearBasis* keep) {
     const Arrays a = arraysOf(programme);
     out.failed = true;
     if (a.columns < 1 || a.rows < 1 || static_cast<int>(rowKeys.size()) != a.rows ||
@@ -433,10 +434,21 @@ void Numerical::simplexFrom(const LinearProgramme& programme, const std::vector<
         const int code = glp_simplex(problem, &parameters);
         failed = code != 0 || glp_get_status(problem) != GLP_OPT;
         if (!failed) readSolution(problem, out);
+        if (!failed && keep) {
+            for (int i = 1; i <= a.rows; ++i) rowStatus[static_cast<std::size_t>(i) - 1] = glp_get_row_stat(problem, i);
+            for (int j = 1; j <= a.columns; ++j)
+                columnStatus[static_cast<std::size_t>(j) - 1] = glp_get_col_stat(problem, j);
+        }
         glp_delete_prob(problem);
     };
     if (!guarded(work) || failed) return;
     out.failed = false;
+    if (keep) {
+        keep->rows.clear();
+        keep->columns.clear();
+        for (std::size_t i = 0; i < rowKeys.size(); ++i) keep->rows[rowKeys[i]] = rowStatus[i];
+        for (std::size_t j = 0; j < columnKeys.size(); ++j) keep->columns[columnKeys[j]] = columnStatus[j];
+    }
 }
 
 void Numerical::releaseThread() { glp_free_env(); }

@@ -92,9 +92,11 @@ public:
     // Solves a programme that shares most rows and columns with the one whose basis was kept, starting from
     // that basis (a row or column it does not know of starts basic, or nonbasic, as the added rows and columns
     // of a grown programme do) by the dual method. For the optimum's value only: which optimal vertex it ends
-    // at is not that of a fresh solve. Failed when the basis cannot be started from.
+    // at is not that of a fresh solve. Failed when the basis cannot be started from. With `keep`, the basis it
+    // ends at is kept there as simplexKeeping keeps it.
     static void simplexFrom(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
-                            const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out);
+                            const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out,
+                            LinearBasis* keep = nullptr);
     // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
     static void releaseThread();
 

@@ -102,7 +102,8 @@ void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<lo
 }
 
 void OptimizationCompliance::prepareRetryBounds() {
-    retryBasis_.reset();
+    // The basis of the search before, where there was one, is where this one's programme starts from.
+    std::unique_ptr<LinearBasis> before = std::move(retryBasis_);
     lowestBound_ = 0.0;
     FemQor& model = *model_;
     if (!boundRetries_ || model.iterationLimit_ <= 1 || model.elements_.size() < boundFrom_) return;
@@ -116,7 +117,8 @@ void OptimizationCompliance::prepareRetryBounds() {
     resumeTopology(0);
     auto basis = std::make_unique<LinearBasis>();
     LinearSolution solution;
-    Numerical::simplexKeeping(p, rowKeys, columnKeys, *basis, solution);
+    if (before) Numerical::simplexFrom(p, rowKeys, columnKeys, *before, solution, basis.get());
+    if (!before || solution.failed) Numerical::simplexKeeping(p, rowKeys, columnKeys, *basis, solution);
     if (!solution.failed) retryBasis_ = std::move(basis);
 }
 
