@@ -186,7 +186,10 @@ int main(int argc, char** argv) {
         window.MenuOptimizeClick();
         returnedAt = clock.nsecsElapsed() * 1e-9;
         tick.stop();
-        QApplication::quit();
+        // Reported here and left at once: closing the window would ask whether the results may be lost.
+        report();
+        std::fflush(stdout);
+        std::_Exit(0);
     });
     QApplication::exec();
     report();

@@ -29,7 +29,8 @@ int Optimization::bestTopology() {
     const bool tracing = m.stepTrace1_ || m.stepTrace2_;
     bestSoFar_ = best;
     bestRowSoFar_ = -1;
-    if (n > 0 && !tracing) prepareRetryBounds();
+    // A pause already asked for ends the loop before its first candidate: nothing to prepare.
+    if (n > 0 && !tracing && !m.stop_) prepareRetryBounds();
     for (int i = 0; i < n; ++i) {
         if (m.stop_) return -1;
         anticipateTopologies(i);
