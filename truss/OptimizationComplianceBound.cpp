@@ -32,7 +32,15 @@ namespace kelo {
 
 namespace {
 
-long long key(const void* p) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint64_t address(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
+// A row's key from its bar's two joints, a column's from its joint and component (wrapping arithmetic).
+long long rowKey(const Element* bar) {
+    return static_cast<long long>(address(bar->nodes_[0]) * 1000003u ^ address(bar->nodes_[1]));
+}
+long long columnKey(const Node* joint, int k) {
+    return static_cast<long long>(address(joint) * 4u + static_cast<std::uint64_t>(k));
+}
 
 }  // namespace
 
@@ -47,7 +55,7 @@ void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<lo
             Node* joint = model.nodes_[n];
             if (joint->active_) continue;
             for (int k = 0; k < joint->dofNumbers_.size(); ++k)
-                if (retryBasis_->columns.count(key(joint) * 4 + k)) {
+                if (retryBasis_->columns.count(columnKey(joint, k))) {
                     held.push_back(joint);
                     break;
                 }
@@ -83,7 +91,7 @@ void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<lo
     copy(p.columnUpper, lp.columnUpper_);
     // A row is known by its bar's two joints, a column by its joint and component: both outlive the steps
     // that take the truss away and bring it back.
-    for (const Element* bar : layout.rowBars) rowKeys.push_back(key(bar->nodes_[0]) * 1000003 ^ key(bar->nodes_[1]));
+    for (const Element* bar : layout.rowBars) rowKeys.push_back(rowKey(bar));
     for (int n = 0; n < model.nodes_.size(); ++n) {
         const Node* joint = model.nodes_[n];
         const bool isHeld = std::find(held.begin(), held.end(), joint) != held.end();
@@ -96,7 +104,7 @@ void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<lo
                 p.costs[columnKeys.size()] = 0.0;
             }
             if (fixed) fixed->push_back(isHeld ? 1 : 0);
-            columnKeys.push_back(key(joint) * 4 + k);
+            columnKeys.push_back(columnKey(joint, k));
         }
     }
 }
