@@ -85,6 +85,22 @@ struct Triplets {
     }
 };
 
+// The arrays of a programme held in vectors.
+Arrays arraysOf(const LinearProgramme& p) {
+    return Arrays{static_cast<int>(p.costs.size()),
+                  static_cast<int>(p.rowTypes.size()),
+                  static_cast<int>(p.entryRows.size()),
+                  p.values.data(),
+                  p.entryRows.data(),
+                  p.entryColumns.data(),
+                  p.rowLower.data(),
+                  p.rowUpper.data(),
+                  p.costs.data(),
+                  p.rowTypes.data(),
+                  p.columnLower.data(),
+                  p.columnUpper.data()};
+}
+
 // ---- GLPK's failures ----
 // GLPK ends the process on an internal error, running out of memory among them, unless an error hook leaves
 // by a long jump; its environment (every problem of the thread with it) must then be freed. Every GLPK call
@@ -283,18 +299,7 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
     first.duals.assign(static_cast<std::size_t>(m), 0.0);
     second.primal.clear();
     second.duals.clear();
-    Arrays a{n,
-             m,
-             static_cast<int>(programme.entryRows.size()),
-             programme.values.data(),
-             programme.entryRows.data(),
-             programme.entryColumns.data(),
-             programme.rowLower.data(),
-             programme.rowUpper.data(),
-             programme.costs.data(),
-             programme.rowTypes.data(),
-             programme.columnLower.data(),
-             programme.columnUpper.data()};
+    Arrays a = arraysOf(programme);
     const Triplets t(a);
     first.failed = solveFresh(a, t, first.objective, first.primal.data(), first.duals.data());
     if (!first.failed && twice && (!againWhen || againWhen(first))) {
@@ -310,21 +315,6 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
 static_assert(LinearBasis::basic == GLP_BS);
 
 namespace {
-
-Arrays arraysOf(const LinearProgramme& p) {
-    return Arrays{static_cast<int>(p.costs.size()),
-                  static_cast<int>(p.rowTypes.size()),
-                  static_cast<int>(p.entryRows.size()),
-                  p.values.data(),
-                  p.entryRows.data(),
-                  p.entryColumns.data(),
-                  p.rowLower.data(),
-                  p.rowUpper.data(),
-                  p.costs.data(),
-                  p.rowTypes.data(),
-                  p.columnLower.data(),
-                  p.columnUpper.data()};
-}
 
 void readSolution(glp_prob* problem, LinearSolution& out) {
     out.objective = glp_get_obj_val(problem);

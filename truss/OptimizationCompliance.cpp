@@ -150,6 +150,34 @@ double OptimizationCompliance::areaFromDual(double y, double tension, double com
     return y < 0.0 ? -y / tension / length : y / compression / length;
 }
 
+Simplex& OptimizationCompliance::fillScratch(const Layout& layout) {
+    const int rows = static_cast<int>(layout.rowBars.size());
+    if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
+        scratch_->nonZeros_ != layout.nonZeros) {
+        scratch_.reset();
+        scratch_ = std::make_unique<SimplexSparse>(layout.columns, rows, layout.nonZeros);
+    }
+    Simplex& lp = *scratch_;
+    fill(layout, lp, false);
+    lp.IniciarSimplex(1);
+    return lp;
+}
+
+LinearProgramme OptimizationCompliance::programmeOf(const Simplex& lp) {
+    LinearProgramme p;
+    auto copy = [](auto& to, const auto& from) { to.assign(from.data_, from.data_ + from.size()); };
+    copy(p.values, lp.matrixValues_);
+    copy(p.entryRows, lp.matrixRows_);
+    copy(p.entryColumns, lp.matrixColumns_);
+    copy(p.rowLower, lp.rowLower_);
+    copy(p.rowUpper, lp.rowUpper_);
+    copy(p.rowTypes, lp.rowTypes_);
+    copy(p.costs, lp.costs_[0]);
+    copy(p.columnLower, lp.columnLower_);
+    copy(p.columnUpper, lp.columnUpper_);
+    return p;
+}
+
 int OptimizationCompliance::addProgramme(long order, Outline* outline, int* again) {
     const Layout layout = layOut();
     const int rows = static_cast<int>(layout.rowBars.size());
@@ -179,26 +207,11 @@ int OptimizationCompliance::addProgramme(long order, Outline* outline, int* agai
             o.rowAreas.push_back({material->stressTension_, material->stressCompression_, bar->length_});
         }
     }
-    if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
-        scratch_->nonZeros_ != layout.nonZeros) {
-        scratch_.reset();
-        scratch_ = std::make_unique<SimplexSparse>(layout.columns, rows, layout.nonZeros);
-    }
-    Simplex& lp = *scratch_;
-    fill(layout, lp, false);
-    lp.IniciarSimplex(1);
+    Simplex& lp = fillScratch(layout);
     SimplexAhead::Task task;
-    LinearProgramme& p = task.programme;
+    task.programme = programmeOf(lp);
+    const LinearProgramme& p = task.programme;
     auto copy = [](auto& to, const auto& from) { to.assign(from.data_, from.data_ + from.size()); };
-    copy(p.values, lp.matrixValues_);
-    copy(p.entryRows, lp.matrixRows_);
-    copy(p.entryColumns, lp.matrixColumns_);
-    copy(p.rowLower, lp.rowLower_);
-    copy(p.rowUpper, lp.rowUpper_);
-    copy(p.rowTypes, lp.rowTypes_);
-    copy(p.costs, lp.costs_[0]);
-    copy(p.columnLower, lp.columnLower_);
-    copy(p.columnUpper, lp.columnUpper_);
     // The perturbed pass, should the plain one give a mechanism, differs in the costs only. It is solved only
     // when the plain solution leaves one (the model confirms it when the step comes; should it not, the holder
     // solves the pass itself).
@@ -287,8 +300,7 @@ int OptimizationCompliance::prepareRetry(int candidate, int* again) {
     // bound of the retries before this one tells where it is likely to fall to: a retry not laid out ahead that
     // the loop does not pass by after all is solved when the loop comes to it.
     if (retryBasis_ && model.GradoHiperestaticidad(1) >= 0) {
-        const double bound = retryLowerBound();
-        if (bound > 0.0 && (lowestBound_ == 0.0 || bound < lowestBound_)) lowestBound_ = bound;
+        const double bound = boundRetry();
         if (beaten(bound, lowestBound_ > 0.0 ? std::min(bestSoFar_, lowestBound_) : bestSoFar_)) return -1;
     }
     if (model.GradoHiperestaticidad(1) < 0) return -1;

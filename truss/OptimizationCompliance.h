@@ -57,6 +57,10 @@ private:
         int nonZeros = 0;
     };
     Layout layOut() const;
+    // The scratch holder, sized for the layout, with the plain pass of the model's programme filled in.
+    Simplex& fillScratch(const Layout& layout);
+    // The arrays of the programme in a holder (its objective row as the costs).
+    static LinearProgramme programmeOf(const Simplex& lp);
     // The programme of one pass into the holder: costs, column types, row bounds and triplets.
     void fill(const Layout& layout, Simplex& lp, bool perturbed) const;
     // Only the costs and column types of one pass, in the order fill() gives them.
@@ -100,6 +104,8 @@ private:
     double lowestBound_ = 0.0;   // the lowest bound of a retry met in this search; 0 none
     // Whether a retry with this bound cannot end lighter than `best` by the loop's margin.
     static bool beaten(double bound, double best);
+    // The bound of the retry on the model (retryLowerBound), also kept as lowestBound_ when it is the lowest.
+    double boundRetry();
     // The programme of the model's topology (plain costs), with the keys of its rows and columns. With `fixed`,
     // the joints that have columns in the kept basis and are switched off on the model have their columns too,
     // held at 0, and `fixed` marks them.

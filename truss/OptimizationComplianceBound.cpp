@@ -60,35 +60,15 @@ void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<lo
                     break;
                 }
         }
-    for (Node* joint : held) joint->active_ = true;
-    const Layout layout = layOut();
-    for (Node* joint : held) joint->active_ = false;
-    const int rows = static_cast<int>(layout.rowBars.size());
     p = LinearProgramme{};
     rowKeys.clear();
     columnKeys.clear();
     if (fixed) fixed->clear();
-    if (layout.columns < 1 || rows < 1) return;
-    if (!scratch_ || scratch_->columns_ != layout.columns || scratch_->rows_ != rows ||
-        scratch_->nonZeros_ != layout.nonZeros) {
-        scratch_.reset();
-        scratch_ = std::make_unique<SimplexSparse>(layout.columns, rows, layout.nonZeros);
-    }
-    Simplex& lp = *scratch_;
     for (Node* joint : held) joint->active_ = true;
-    fill(layout, lp, false);
+    const Layout layout = layOut();
+    if (layout.columns > 0 && !layout.rowBars.empty()) p = programmeOf(fillScratch(layout));
     for (Node* joint : held) joint->active_ = false;
-    lp.IniciarSimplex(1);
-    auto copy = [](auto& to, const auto& from) { to.assign(from.data_, from.data_ + from.size()); };
-    copy(p.values, lp.matrixValues_);
-    copy(p.entryRows, lp.matrixRows_);
-    copy(p.entryColumns, lp.matrixColumns_);
-    copy(p.rowLower, lp.rowLower_);
-    copy(p.rowUpper, lp.rowUpper_);
-    copy(p.rowTypes, lp.rowTypes_);
-    copy(p.costs, lp.costs_[0]);
-    copy(p.columnLower, lp.columnLower_);
-    copy(p.columnUpper, lp.columnUpper_);
+    if (p.rowTypes.empty()) return;
     // A row is known by its bar's two joints, a column by its joint and component: both outlive the steps
     // that take the truss away and bring it back.
     for (const Element* bar : layout.rowBars) rowKeys.push_back(rowKey(bar));
@@ -134,9 +114,13 @@ bool OptimizationCompliance::retryCannotWin(double best) {
     if (!retryBasis_ || !(best > 0.0) || isInfeasible(best)) return false;
     // A retry whose topology is a mechanism ends before any programme: there is nothing to save.
     if (model_->GradoHiperestaticidad(1) < 0) return false;
+    return beaten(boundRetry(), best);
+}
+
+double OptimizationCompliance::boundRetry() {
     const double bound = retryLowerBound();
     if (bound > 0.0 && (lowestBound_ == 0.0 || bound < lowestBound_)) lowestBound_ = bound;
-    return beaten(bound, best);
+    return bound;
 }
 
 bool OptimizationCompliance::beaten(double bound, double best) {
