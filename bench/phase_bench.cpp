@@ -16,13 +16,16 @@
 // counts and the mass; the last line gives a checksum of the results file, so that two builds can be compared
 // result for result. "check:N" solves the grid's linear programme and compares the geometry gradient of its
 // truss with finite differences of the objective; "sizing:N" times the sizing analysis of that truss; "mesh:N"
-// only reads and meshes the grid.
+// only reads and meshes the grid. A grid case ending in ":whole" solves the ground structure's programme
+// whole, one ending in ":grown" grows it from its short bars, whatever its size; ":whole:mps=F" also writes
+// that programme to the file F (free MPS), for timing other solvers on it.
 
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
 #include "kelo/language/LanguageQor.h"
 #include "kelo/model/Node.h"
 #include "truss/FemQor.h"
+#include "truss/Numerical.h"
 #include "truss/OptimizationCompliance.h"
 
 #include <sys/resource.h>
@@ -202,7 +205,7 @@ void prepare(kelo::FemQor& model, const std::string& text) {
     model.CalcularLimitesMaximos();
 }
 
-void grid(int n, bool meshOnly) {
+void grid(int n, bool meshOnly, const std::string& writeTo = {}) {
     std::printf("grid %dx%d\n", n, n);
     const std::string text = gridText(n);
     Clock::time_point start = Clock::now();
@@ -218,8 +221,13 @@ void grid(int n, bool meshOnly) {
     o.saveResultsMatrices();
     phase("run start", seconds(start), model, o);
 
+    // The programme of the ground structure, as a run's first call solves it.
     start = Clock::now();
+    o.firstProgramme_ = true;
+    kelo::Numerical::writeProgrammeTo_ = writeTo;
     o.optimizeTopology();
+    kelo::Numerical::writeProgrammeTo_.clear();
+    o.firstProgramme_ = false;
     phase("linear programme", seconds(start), model, o);
 
     // The first geometry pass as a run makes it: at iteration 0, on the programme's truss after its check, with
@@ -370,7 +378,11 @@ void runCase(const std::string& name) {
     const std::string kind = name.substr(0, colon);
     const int size = colon == std::string::npos ? 0 : std::atoi(name.c_str() + colon + 1);
     try {
-        if (kind == "grid" && size >= 2) grid(size, false);
+        // ":whole" solves the ground structure's programme whole, ":grown" grows it, at any size.
+        if (name.find(":whole") != std::string::npos) kelo::OptimizationCompliance::growFrom_ = 2147483647;
+        if (name.find(":grown") != std::string::npos) kelo::OptimizationCompliance::growFrom_ = 0;
+        const std::size_t mps = name.find(":mps=");
+        if (kind == "grid" && size >= 2) grid(size, false, mps == std::string::npos ? "" : name.substr(mps + 5));
         else if (kind == "mesh" && size >= 2) grid(size, true);
         else if (kind == "check" && size >= 2) gradientCheck(size);
         else if (kind == "sizing" && size >= 2) sizing(size);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #ifndef QORWIN_X86
@@ -253,8 +255,11 @@ bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, d
 // Builds, solves, reads and deletes a problem of the programme under the guard; true on failure.
 bool solveFresh(const Arrays& a, const Triplets& t, double& objective, double* primal, double* duals) {
     bool failed = true;
+    std::string writeTo;
+    writeTo.swap(Numerical::writeProgrammeTo_);
     auto work = [&] {
         glp_prob* problem = buildProblem(a, t);
+        if (!writeTo.empty()) glp_write_mps(problem, GLP_MPS_FILE, nullptr, writeTo.c_str());
         failed = solveProblem(problem, objective, primal, a.columns, duals, a.rows);
         glp_delete_prob(problem);
     };
@@ -438,6 +443,168 @@ void Numerical::simplexFrom(const LinearProgramme& programme, const std::vector<
         keep->columns.clear();
         for (std::size_t i = 0; i < rowKeys.size(); ++i) keep->rows[rowKeys[i]] = rowStatus[i];
         for (std::size_t j = 0; j < columnKeys.size(); ++j) keep->columns[columnKeys[j]] = columnStatus[j];
+    }
+}
+
+void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vector<char>& start, std::size_t step,
+                               LinearSolution& out, const std::vector<long long>* rowKeys,
+                               const std::vector<long long>* columnKeys, LinearBasis* keep, int* rounds) {
+    const Arrays a = arraysOf(programme);
+    const bool keys = rowKeys && columnKeys && keep;
+    if (rounds) *rounds = 0;
+    auto whole = [&] {
+        if (keys) {
+            simplexKeeping(programme, *rowKeys, *columnKeys, *keep, out);
+            return;
+        }
+        LinearSolution unused;
+        simplex(programme, {}, out, unused);
+    };
+    if (a.columns < 1 || a.rows < 1 || start.size() != static_cast<std::size_t>(a.rows) || step == 0 ||
+        (keys && (static_cast<int>(rowKeys->size()) != a.rows || static_cast<int>(columnKeys->size()) != a.columns)))
+        return whole();
+    const auto m = static_cast<std::size_t>(a.rows);
+    const auto n = static_cast<std::size_t>(a.columns);
+
+    // The entries row by row, as a row is added to GLPK (positions from 1).
+    std::vector<int> rowStart(m + 1, 0);
+    for (int e = 0; e < a.entries; ++e) {
+        const int r = a.entryRows[e];
+        if (r < 1 || r > a.rows || a.entryColumns[e] < 1 || a.entryColumns[e] > a.columns) return whole();
+        ++rowStart[static_cast<std::size_t>(r)];
+    }
+    std::size_t longest = 0;
+    for (std::size_t r = 0; r < m; ++r) {
+        longest = std::max(longest, static_cast<std::size_t>(rowStart[r + 1]));
+        rowStart[r + 1] += rowStart[r];
+    }
+    std::vector<int> rowColumns(static_cast<std::size_t>(a.entries));
+    std::vector<double> rowValues(static_cast<std::size_t>(a.entries));
+    {
+        std::vector<int> next(rowStart.begin(), rowStart.end() - 1);
+        for (int e = 0; e < a.entries; ++e) {
+            const auto at = static_cast<std::size_t>(next[static_cast<std::size_t>(a.entryRows[e]) - 1]++);
+            rowColumns[at] = a.entryColumns[e];
+            rowValues[at] = a.values[e];
+        }
+    }
+
+    // Everything the rounds use is made here: nothing that owns memory may be made inside the guarded work.
+    std::vector<int> order;            // the programme row of each GLPK row
+    order.reserve(m);
+    std::vector<char> inside(m, 0);
+    std::vector<int> index(longest + 1, 0);
+    std::vector<double> value(longest + 1, 0.0);
+    std::vector<double> x(n, 0.0);
+    std::vector<std::pair<double, int>> broken;
+    broken.reserve(m);
+    std::vector<int> rowStatus(m, GLP_BS), columnStatus(n, GLP_NF);
+    out.failed = true;
+    out.primal.assign(n, 0.0);
+    out.duals.assign(m, 0.0);
+    bool solved = false;
+    int made = 0;
+
+    auto addRows = [&](glp_prob* problem, std::size_t from) {
+        glp_add_rows(problem, static_cast<int>(order.size() - from));
+        for (std::size_t i = from; i < order.size(); ++i) {
+            const auto r = static_cast<std::size_t>(order[i]);
+            const int row = static_cast<int>(i) + 1;
+            glp_set_row_bnds(problem, row, rowKind(a.rowTypes[r]), a.rowLower[r], a.rowUpper[r]);
+            int length = 0;
+            for (int k = rowStart[r]; k < rowStart[r + 1]; ++k) {
+                ++length;
+                index[static_cast<std::size_t>(length)] = rowColumns[static_cast<std::size_t>(k)];
+                value[static_cast<std::size_t>(length)] = rowValues[static_cast<std::size_t>(k)];
+            }
+            glp_set_mat_row(problem, row, length, index.data(), value.data());
+        }
+    };
+    auto work = [&] {
+        glp_prob* problem = glp_create_prob();
+        glp_set_obj_dir(problem, GLP_MIN);
+        glp_add_cols(problem, a.columns);
+        for (int j = 1; j <= a.columns; ++j) {
+            glp_set_obj_coef(problem, j, a.costs[j - 1]);
+            const int kind = columnKind(a.columnLower[j - 1], a.columnUpper[j - 1]);
+            glp_set_col_bnds(problem, j, kind, a.columnLower[j - 1], a.columnUpper[j - 1]);
+        }
+        for (std::size_t r = 0; r < m; ++r)
+            if (start[r]) {
+                inside[r] = 1;
+                order.push_back(static_cast<int>(r));
+            }
+        addRows(problem, 0);
+        glp_smcp parameters;
+        glp_init_smcp(&parameters);
+        parameters.msg_lev = GLP_MSG_OFF;
+        parameters.tol_dj = 1e-9;
+        const PulseDuringSolve pulse(parameters);
+        for (;;) {
+            ++made;
+            if (glp_simplex(problem, &parameters) != 0 || glp_get_status(problem) != GLP_OPT) break;
+            // Every row left out, measured against the solution; a row breaks when it is beyond a bound by more
+            // than a billionth of the bound.
+            for (std::size_t j = 0; j < n; ++j) x[j] = glp_get_col_prim(problem, static_cast<int>(j) + 1);
+            broken.clear();
+            for (std::size_t r = 0; r < m; ++r) {
+                if (inside[r]) continue;
+                double s = 0.0;
+                for (int k = rowStart[r]; k < rowStart[r + 1]; ++k)
+                    s += rowValues[static_cast<std::size_t>(k)] *
+                         x[static_cast<std::size_t>(rowColumns[static_cast<std::size_t>(k)]) - 1];
+                const int kind = rowKind(a.rowTypes[r]);
+                double beyond = 0.0;
+                if ((kind == GLP_UP || kind == GLP_DB || kind == GLP_FX) && s > a.rowUpper[r])
+                    beyond = (s - a.rowUpper[r]) / std::max(1.0, std::fabs(a.rowUpper[r]));
+                if ((kind == GLP_LO || kind == GLP_DB || kind == GLP_FX) && s < a.rowLower[r])
+                    beyond = (a.rowLower[r] - s) / std::max(1.0, std::fabs(a.rowLower[r]));
+                if (!std::isfinite(s)) beyond = std::numeric_limits<double>::max();
+                if (beyond > 1e-9) broken.emplace_back(beyond, static_cast<int>(r));
+            }
+            if (broken.empty()) {
+                solved = true;
+                break;
+            }
+            // The most broken rows join, in the programme's order.
+            if (broken.size() > step) {
+                std::nth_element(broken.begin(), broken.begin() + static_cast<std::ptrdiff_t>(step), broken.end(),
+                                 [](const auto& p, const auto& q) { return p.first > q.first; });
+                broken.resize(step);
+            }
+            std::sort(broken.begin(), broken.end(), [](const auto& p, const auto& q) { return p.second < q.second; });
+            const std::size_t from = order.size();
+            for (const auto& b : broken) {
+                inside[static_cast<std::size_t>(b.second)] = 1;
+                order.push_back(b.second);
+            }
+            addRows(problem, from);
+            // The rows added are basic: the basis stays dual feasible, and the dual method goes on from it.
+            parameters.meth = GLP_DUALP;
+        }
+        if (solved) {
+            out.objective = glp_get_obj_val(problem);
+            for (std::size_t j = 0; j < n; ++j) out.primal[j] = glp_get_col_prim(problem, static_cast<int>(j) + 1);
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                const auto r = static_cast<std::size_t>(order[i]);
+                out.duals[r] = glp_get_row_dual(problem, static_cast<int>(i) + 1);
+                rowStatus[r] = glp_get_row_stat(problem, static_cast<int>(i) + 1);
+            }
+            for (std::size_t j = 0; j < n; ++j) columnStatus[j] = glp_get_col_stat(problem, static_cast<int>(j) + 1);
+        }
+        glp_delete_prob(problem);
+    };
+    if (!guarded(work) || !solved) {
+        std::fill(out.duals.begin(), out.duals.end(), 0.0);
+        return whole();
+    }
+    out.failed = false;
+    if (rounds) *rounds = made;
+    if (keys) {
+        keep->rows.clear();
+        keep->columns.clear();
+        for (std::size_t i = 0; i < m; ++i) keep->rows[(*rowKeys)[i]] = rowStatus[i];
+        for (std::size_t j = 0; j < n; ++j) keep->columns[(*columnKeys)[j]] = columnStatus[j];
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +98,19 @@ public:
     static void simplexFrom(const LinearProgramme& programme, const std::vector<long long>& rowKeys,
                             const std::vector<long long>& columnKeys, const LinearBasis& basis, LinearSolution& out,
                             LinearBasis* keep = nullptr);
+    // Solves a programme of many rows over a part of them, as the layout optimizers of large ground structures
+    // do: first over the rows flagged in `start`, then, round after round, the rows left out that the solution
+    // breaks join in (the most broken first, at most `step` a round) and the grown programme is solved again by
+    // the dual method from the basis it has. It ends when the solution keeps every row: its value is then the
+    // programme's optimum (the rows left out have zero duals), though the optimal vertex it ends at need not be
+    // the one a fresh solve of the whole programme ends at. When the part cannot be solved (unbounded for want
+    // of rows, or a failure), the whole programme is solved afresh as simplexKeeping solves it. With keys and
+    // `keep`, the optimal basis is kept as simplexKeeping keeps it (the rows left out are basic in it). `rounds`,
+    // when given, gets the number of solves made over parts (0: the whole programme was solved).
+    static void simplexGrowing(const LinearProgramme& programme, const std::vector<char>& start, std::size_t step,
+                               LinearSolution& out, const std::vector<long long>* rowKeys = nullptr,
+                               const std::vector<long long>* columnKeys = nullptr, LinearBasis* keep = nullptr,
+                               int* rounds = nullptr);
     // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
     static void releaseThread();
 
@@ -110,6 +124,9 @@ public:
     static constexpr long EXACT_LIMIT = 400;
     // A test seam: when set, an attempt for which it returns true fails without being made.
     static inline std::function<bool(Attempt)> refuseAttempt_;
+    // A developer's seam, for timing other solvers on the same programme: when set, the next programme solved
+    // afresh on the thread that set it is first written to that file (free MPS), and the seam is cleared.
+    static inline thread_local std::string writeProgrammeTo_;
     // The memory GLPK may use on one thread, in megabytes; 0: three quarters of what the process may have.
     static inline int glpkMemoryLimit_ = 0;
 

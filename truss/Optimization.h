@@ -77,6 +77,7 @@ public:
     double bestSoFar_ = 0.0;           // the candidate loop's best mass so far, while it runs
     int bestRowSoFar_ = -1;            // and the candidate that has it; -1 none
     long retriesPassed_ = 0;           // retries the candidate loops passed by as unable to win
+    bool firstProgramme_ = false;      // the programme of the ground structure, at the start of a run, is solving
     MatrixProf<Vector<double>> candidateJoints_;   // per candidate topology: coordinates of the joints it adds
     MatrixProf<Element*> candidateBars_;           // per candidate: the bars it splits (null entries allowed)
     Vector<int> dofComponents_;        // axis of each free degree of freedom, in equation order

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelo/core/Error.h"
@@ -161,6 +162,38 @@ Simplex& OptimizationCompliance::fillScratch(const Layout& layout) {
     fill(layout, lp, false);
     lp.IniciarSimplex(1);
     return lp;
+}
+
+std::vector<char> OptimizationCompliance::startingRows(const Layout& layout) {
+    std::vector<char> start(layout.rowBars.size(), 0);
+    std::vector<std::pair<double, int>> rows;
+    for (std::size_t n = 0; n + 1 < layout.firstRow.size(); ++n) {
+        rows.clear();
+        for (int q = layout.firstRow[n]; q < layout.firstRow[n + 1]; ++q) {
+            const int r = layout.jointRows[static_cast<std::size_t>(q)];
+            const auto* bar = static_cast<const ElementMatrixBar*>(layout.rowBars[static_cast<std::size_t>(r)]);
+            rows.emplace_back(bar->length_, r);
+        }
+        const auto count = std::min<std::size_t>(rows.size(), nearest);
+        std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count), rows.end());
+        for (std::size_t k = 0; k < count; ++k) start[static_cast<std::size_t>(rows[k].second)] = 1;
+    }
+    return start;
+}
+
+void OptimizationCompliance::solveGrowing(const Layout& layout, Simplex& lp) {
+    const LinearProgramme p = programmeOf(lp);
+    LinearSolution s;
+    Numerical::simplexGrowing(p, startingRows(layout), growthStep(p.rowTypes.size()), s);
+    lp.error_ = s.failed;
+    lp.objective_ = s.objective;
+    if (s.primal.size() != static_cast<std::size_t>(lp.solution_.size()) ||
+        s.duals.size() != static_cast<std::size_t>(lp.duals_.size())) {
+        lp.error_ = true;
+        return;
+    }
+    for (int j = 0; j < lp.solution_.size(); ++j) lp.solution_[j] = s.primal[static_cast<std::size_t>(j)];
+    for (int i = 0; i < lp.duals_.size(); ++i) lp.duals_[i] = s.duals[static_cast<std::size_t>(i)];
 }
 
 LinearProgramme OptimizationCompliance::programmeOf(const Simplex& lp) {
@@ -411,6 +444,8 @@ void OptimizationCompliance::optimizeTopology() {
     const int rows = static_cast<int>(rowBars.size());
     const int columns = layout.columns;
     const int nonZeros = layout.nonZeros;
+    // The ground structure's own programme, when large, is grown from its short bars.
+    const bool growing = firstProgramme_ && rows >= growFrom_;
 
     // The flags at entry, which a failed programme or a mechanism gives back.
     Vector<bool> jointsActive(jointCount);
@@ -461,7 +496,8 @@ void OptimizationCompliance::optimizeTopology() {
         // Each pass is a programme of its own, solved from the start: the perturbed one started from the plain
         // pass's basis may end at another of the optimal vertices of a degenerate programme.
         const bool taken = ahead_ && (perturbed ? ahead_->takeAgain(lp) : ahead_->take(lp));
-        if (!taken) lp.ResolverSimplex();
+        if (!taken && growing) solveGrowing(layout, lp);
+        else if (!taken) lp.ResolverSimplex();
         if (lp.error_) return failure();
 
         // The forces are the duals: negative at the tensile limit, positive at the compressive one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +47,16 @@ public:
     // bars (below that a retry costs little more than the programme that bounds it).
     static inline bool boundRetries_ = true;
     static inline int boundFrom_ = 10000;
+    // The programme of the ground structure at the start of a run is solved by growing it (each joint's
+    // shortest bars first, then the bars the solution breaks) from this many rows on; below, it is solved
+    // whole. Both give the programme's optimum, though mostly at another of its optimal layouts, from which the
+    // run goes on another way. Below this size the whole solve takes well under a minute, a small part of a
+    // run, and runs keep their results; above, its time grows as the rows to the power 1.8.
+    static inline int growFrom_ = 100000;
+    // The rows a grown programme starts from: each joint's `nearest` shortest bars.
+    static constexpr int nearest = 16;
+    // The most rows that join a grown programme in one round: a few per cent of its rows.
+    static std::size_t growthStep(std::size_t rows) { return std::max<std::size_t>(200, rows / 25); }
 
 private:
     // Where the programme of the current topology has its rows and entries.
@@ -57,6 +69,10 @@ private:
         int nonZeros = 0;
     };
     Layout layOut() const;
+    // Flags the rows a grown programme of the layout starts from: each joint's `nearest` shortest bars.
+    static std::vector<char> startingRows(const Layout& layout);
+    // Solves the programme in the holder by growing it from the layout's starting rows.
+    static void solveGrowing(const Layout& layout, Simplex& lp);
     // The scratch holder, sized for the layout, with the plain pass of the model's programme filled in.
     Simplex& fillScratch(const Layout& layout);
     // The arrays of the programme in a holder (its objective row as the costs).
@@ -109,8 +125,9 @@ private:
     // The programme of the model's topology (plain costs), with the keys of its rows and columns. With `fixed`,
     // the joints that have columns in the kept basis and are switched off on the model have their columns too,
     // held at 0, and `fixed` marks them.
+    // With `start`, the rows a grown programme starts from are flagged there.
     void programmeOfModel(LinearProgramme& p, std::vector<long long>& rowKeys, std::vector<long long>& columnKeys,
-                          std::vector<char>* fixed = nullptr);
+                          std::vector<char>* fixed = nullptr, std::vector<char>* start = nullptr);
     // The joints towards which the step after a programme on the model could move its newest joint.
     std::vector<Node*> movesOfNewestJoint() const;
     // A lower bound of the optimum of the programme of the model's topology from the kept basis; 0 for none.

@@ -45,7 +45,8 @@ long long columnKey(const Node* joint, int k) {
 }  // namespace
 
 void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<long long>& rowKeys,
-                                              std::vector<long long>& columnKeys, std::vector<char>* fixed) {
+                                              std::vector<long long>& columnKeys, std::vector<char>* fixed,
+                                              std::vector<char>* start) {
     FemQor& model = *model_;
     // Joints the kept basis has columns of but the topology has switched off get their columns back, held at
     // nothing: the programme is the same, and the kept basis stays a basis of it.
@@ -64,11 +65,13 @@ void OptimizationCompliance::programmeOfModel(LinearProgramme& p, std::vector<lo
     rowKeys.clear();
     columnKeys.clear();
     if (fixed) fixed->clear();
+    if (start) start->clear();
     for (Node* joint : held) joint->active_ = true;
     const Layout layout = layOut();
     if (layout.columns > 0 && !layout.rowBars.empty()) p = programmeOf(fillScratch(layout));
     for (Node* joint : held) joint->active_ = false;
     if (p.rowTypes.empty()) return;
+    if (start) *start = startingRows(layout);
     // A row is known by its bar's two joints, a column by its joint and component: both outlive the steps
     // that take the truss away and bring it back.
     for (const Element* bar : layout.rowBars) rowKeys.push_back(rowKey(bar));
@@ -101,12 +104,16 @@ void OptimizationCompliance::prepareRetryBounds() {
     for (int b = 0; b < model.elements_.size(); ++b) optimization_joints::switchOn(model.elements_[b]);
     LinearProgramme p;
     std::vector<long long> rowKeys, columnKeys;
-    programmeOfModel(p, rowKeys, columnKeys);
+    std::vector<char> start;
+    programmeOfModel(p, rowKeys, columnKeys, nullptr, &start);
     resumeTopology(0);
     auto basis = std::make_unique<LinearBasis>();
     LinearSolution solution;
     if (before) Numerical::simplexFrom(p, rowKeys, columnKeys, *before, solution, basis.get());
-    if (!before || solution.failed) Numerical::simplexKeeping(p, rowKeys, columnKeys, *basis, solution);
+    // Only the optimum and a basis of it are wanted, not a particular vertex: the programme is grown.
+    if (!before || solution.failed)
+        Numerical::simplexGrowing(p, start, growthStep(p.rowTypes.size()), solution, &rowKeys, &columnKeys,
+                                  basis.get());
     if (!solution.failed) retryBasis_ = std::move(basis);
 }
 

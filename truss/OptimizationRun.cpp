@@ -43,7 +43,16 @@ void Optimization::optimizeSteps() {
         saveResultsMatrices();
         m.results_ = true;
         if (TrazarTopologia("Topología inicial", 0, 0, false)) return initialPauseExit();
-        optimizeTopology();
+        {
+            struct First {
+                bool& flag;
+                explicit First(bool& f) : flag(f) { flag = true; }
+                ~First() { flag = false; }
+                First(const First&) = delete;
+                First& operator=(const First&) = delete;
+            } first(firstProgramme_);
+            optimizeTopology();
+        }
         checkTopology();
         if (TrazarTopologia("Topología inicial óptima", 0, 0, false)) return initialPauseExit();
         if (m.iterationLimit_ <= 1 && m.constraintsGiven_) {

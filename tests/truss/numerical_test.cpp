@@ -356,3 +356,86 @@ TEST(NumericalMinimize, SizesXToTheStartAndMinimises) {
 }
 
 }  // namespace
+
+namespace {
+
+// A programme shaped as a ground structure's: two free columns and many rows |a_r . x| <= 1 along directions
+// spread over the half circle, with a load as the costs. Only the rows near the load's direction bind.
+kelo::LinearProgramme fan(int rows) {
+    kelo::LinearProgramme p;
+    for (int r = 0; r < rows; ++r) {
+        const double angle = 3.14159265358979 * (r + 0.5) / rows;
+        const double length = 1.0 + 0.3 * std::sin(7.0 * angle);
+        for (int j = 0; j < 2; ++j) {
+            p.values.push_back((j == 0 ? std::cos(angle) : std::sin(angle)) / length);
+            p.entryRows.push_back(r + 1);
+            p.entryColumns.push_back(j + 1);
+        }
+        p.rowLower.push_back(-1.0 - 0.1 * (r % 3));
+        p.rowUpper.push_back(1.0 + 0.05 * (r % 5));
+        p.rowTypes.push_back(3);
+    }
+    p.costs = {-0.3, -1.0};
+    p.columnLower.assign(2, NONE);
+    p.columnUpper.assign(2, -NONE);
+    return p;
+}
+
+}  // namespace
+
+// A programme grown from a part of its rows ends at the whole programme's optimum with every row kept; rows
+// left out have zero duals. Where the part cannot be solved (unbounded for want of rows), the whole programme
+// is solved instead; a basis kept from either is an optimal basis of the whole programme.
+TEST(NumericalSimplex, AGrownProgrammeEndsAtTheWholeOptimum) {
+    const kelo::LinearProgramme p = fan(400);
+    kelo::LinearSolution whole, none;
+    kelo::Numerical::simplex(p, {}, whole, none);
+    ASSERT_FALSE(whole.failed);
+    std::vector<long long> rowKeys(400), columnKeys = {1, 2};
+    for (int r = 0; r < 400; ++r) rowKeys[static_cast<std::size_t>(r)] = 100 + r;
+
+    const struct {
+        const char* name;
+        std::vector<int> start;   // rows to start from
+        std::size_t step;
+        bool grown;
+    } cases[] = {
+        {"three rows around the circle", {0, 133, 266}, 5, true},
+        {"one row at a time", {0, 133, 266}, 1, true},
+        {"every row", {}, 10, true},
+        {"no row: solved whole", {-1}, 10, false},
+        {"one row, unbounded: solved whole", {200}, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> start(400, c.start.empty() ? 1 : 0);
+        for (int r : c.start)
+            if (r >= 0) start[static_cast<std::size_t>(r)] = 1;
+        kelo::LinearSolution grown;
+        kelo::LinearBasis basis;
+        int rounds = -1;
+        kelo::Numerical::simplexGrowing(p, start, c.step, grown, &rowKeys, &columnKeys, &basis, &rounds);
+        ASSERT_FALSE(grown.failed);
+        EXPECT_EQ(rounds > 0, c.grown);
+        if (c.grown && !c.start.empty()) {
+            EXPECT_GT(rounds, 1);
+        }
+        EXPECT_NEAR(grown.objective, whole.objective, 1e-12 * std::fabs(whole.objective));
+        // Every row kept, and the duals balance the costs: the certificate of the whole programme's optimum.
+        double balance[2] = {0.0, 0.0};
+        for (std::size_t r = 0; r < 400; ++r) {
+            double s = 0.0;
+            for (std::size_t j = 0; j < 2; ++j) {
+                s += p.values[2 * r + j] * grown.primal[j];
+                balance[j] += p.values[2 * r + j] * grown.duals[r];
+            }
+            EXPECT_LE(s, p.rowUpper[r] * (1 + 1e-9)) << "row " << r;
+            EXPECT_GE(s, p.rowLower[r] * (1 + 1e-9)) << "row " << r;
+        }
+        for (std::size_t j = 0; j < 2; ++j) EXPECT_NEAR(balance[j], p.costs[j], 1e-12);
+        kelo::LinearSolution again;
+        kelo::Numerical::simplexFrom(p, rowKeys, columnKeys, basis, again);
+        ASSERT_FALSE(again.failed);
+        EXPECT_NEAR(again.objective, whole.objective, 1e-12 * std::fabs(whole.objective));
+    }
+}

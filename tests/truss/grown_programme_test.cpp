@@ -1,0 +1,83 @@
+// The programme of a large ground structure is grown from each joint's shortest bars instead of being solved
+// whole. It must end at the whole programme's optimum, on layouts of every kind of support and load.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kelo/core/Error.h"
+#include "optimization_run_support.h"
+#include "optimization_test_support.h"
+#include "truss/Simplex.h"
+
+using namespace optimization_test;
+using kelo::OptimizationCompliance;
+using optimization_run::Layout;
+
+namespace {
+
+std::vector<Layout::Support> leftEdge(int ny) {
+    std::vector<Layout::Support> supports;
+    for (int j = 0; j < ny; ++j) supports.push_back({0, j, true, true});
+    return supports;
+}
+
+constexpr double P = 260.0 / 7850.0;
+
+struct GrowFrom {
+    explicit GrowFrom(int rows) { OptimizationCompliance::growFrom_ = rows; }
+    ~GrowFrom() { OptimizationCompliance::growFrom_ = 100000; }
+};
+
+// The mass, active bars and degree after the ground structure's programme, as the start of a run solves it.
+struct Outcome {
+    double optimum;   // of the last pass solved
+    double mass;
+    std::vector<bool> active;
+    int degree;
+};
+
+Outcome firstProgramme(const std::string& text, int growFrom) {
+    GrowFrom grow(growFrom);
+    Truss run(text);
+    OptimizationCompliance& o = *run.optimization;
+    o.initialize();
+    o.firstProgramme_ = true;
+    o.optimizeTopology();
+    o.firstProgramme_ = false;
+    Outcome out{o.simplex_->objective_, o.objective_, {}, run.model.GradoHiperestaticidad(1)};
+    for (int e = 0; e < run.model.elements_.size(); ++e) out.active.push_back(run.model.elements_[e]->active_);
+    return out;
+}
+
+}  // namespace
+
+// Over a table of grids (cantilevers, bridges on a pin and a roller and on two pins, unequal allowables), the
+// grown programme ends at the optimum of the whole one (to the solver's tolerance), in the plain pass and in the
+// perturbed one a mechanism sends it to, and its layout is a truss of the same degree and sized mass.
+TEST(GrownProgramme, EndsAtTheOptimumOfTheWholeProgramme) {
+    HooksScope scope;
+    const Layout layouts[] = {
+        {"Cantilever6x6", 6, 6, 2, 1, leftEdge(6), {{5, 0, 0, -P}}, 1},
+        {"Cantilever11x6", 11, 6, 2, 1, leftEdge(6), {{10, 0, 0, -P}}, 1},
+        {"CantileverLoadedMidHeight9x7", 9, 7, 2, 1, leftEdge(7), {{8, 3, 0, -P}}, 1},
+        {"CantileverFromTwoCorners10x6", 10, 6, 3, 1, {{0, 0, true, true}, {0, 5, true, true}}, {{9, 0, 0, -P}}, 1},
+        {"BridgeOnAPinAndARoller11x5", 11, 5, 3, 1, {{0, 0, true, true}, {10, 0, false, true}}, {{5, 0, 0, -P}}, 1},
+        {"BridgeOnTwoPins9x5", 9, 5, 3, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 1},
+        {"BridgeTwoLoadsHalfCompression10x5", 10, 5, 3, 1, {{0, 0, true, true}, {9, 0, false, true}},
+         {{3, 0, 0, -P}, {6, 0, P, -P}}, 1, 0.5},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::string text = optimization_run::layoutText(layout);
+        const Outcome whole = firstProgramme(text, 2147483647);
+        const Outcome grown = firstProgramme(text, 0);
+        EXPECT_NEAR(grown.optimum, whole.optimum, 1e-7 * std::fabs(whole.optimum));
+        // Both layouts are trusses of the programme's mass: where one is statically determinate and sized, so is
+        // the other, to the same mass.
+        EXPECT_EQ(grown.degree, whole.degree);
+        EXPECT_EQ(kelo::Optimization::isInfeasible(grown.mass), kelo::Optimization::isInfeasible(whole.mass));
+        if (!kelo::Optimization::isInfeasible(whole.mass)) {
+            EXPECT_NEAR(grown.mass, whole.mass, 1e-9 * whole.mass);
+        }
+    }
+}
