@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "kelo/core/Error.h"
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
 #include "truss/Simplex.h"
@@ -15,13 +14,8 @@ using optimization_run::Layout;
 
 namespace {
 
-std::vector<Layout::Support> leftEdge(int ny) {
-    std::vector<Layout::Support> supports;
-    for (int j = 0; j < ny; ++j) supports.push_back({0, j, true, true});
-    return supports;
-}
-
-constexpr double P = 260.0 / 7850.0;
+using optimization_run::leftEdge;
+constexpr double P = optimization_run::windowLoad;
 
 struct GrowFrom {
     explicit GrowFrom(int rows) { OptimizationCompliance::growFrom_ = rows; }

@@ -45,6 +45,16 @@ inline std::string number(double v) {
     return buffer;
 }
 
+// The supports of a cantilever: every point of the left column pinned.
+inline std::vector<Layout::Support> leftEdge(int ny) {
+    std::vector<Layout::Support> supports;
+    for (int j = 0; j < ny; ++j) supports.push_back({0, j, true, true});
+    return supports;
+}
+
+// The window's load: 260/7850, so that a mass reads as a length.
+constexpr double windowLoad = 260.0 / 7850.0;
+
 inline std::string layoutText(const Layout& layout) {
     const char* end = "\r\n";
     auto point = [&](int i, int j) { return std::to_string(i * layout.ny + j + 1); };

@@ -27,14 +27,8 @@ struct RunCase {
     End end;
 };
 
-std::vector<Layout::Support> leftEdge(int ny) {
-    std::vector<Layout::Support> supports;
-    for (int j = 0; j < ny; ++j) supports.push_back({0, j, true, true});
-    return supports;
-}
-
-// The window's load: 260/7850, so that a mass reads as a length.
-constexpr double P = 260.0 / 7850.0;
+using optimization_run::leftEdge;
+constexpr double P = optimization_run::windowLoad;
 
 const RunCase cases[] = {
     // The window's first cantilever: a 5 x 5 grid, the wall pinned, the load at the free lower corner.

@@ -15,13 +15,8 @@ using optimization_run::Layout;
 
 namespace {
 
-std::vector<Layout::Support> leftEdge(int ny) {
-    std::vector<Layout::Support> supports;
-    for (int j = 0; j < ny; ++j) supports.push_back({0, j, true, true});
-    return supports;
-}
-
-constexpr double P = 260.0 / 7850.0;
+using optimization_run::leftEdge;
+constexpr double P = optimization_run::windowLoad;
 
 const Layout layouts[] = {
     {"CantileverFromAWall6x6", 6, 6, 2, 1, leftEdge(6), {{5, 0, 0, -P}}, 8},
