@@ -100,7 +100,10 @@ void grid(int n) {
     o.iteration_ = 0;
     o.saveResultsMatrices();
     stage("run start", model, heapBefore);
+    // The ground structure's programme, as a run's first call solves it.
+    o.firstProgramme_ = true;
     o.optimizeTopology();
+    o.firstProgramme_ = false;
     o.iteration_ = 1;
     o.saveResultsMatrices();
     stage("linear programme", model, heapBefore);
