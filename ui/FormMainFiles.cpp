@@ -61,6 +61,18 @@ int symmetryKindOf(int sx, int sy) {
     return 0;
 }
 
+// Whether what a save caught is the writer's warning that the file is in place though its folder could not be
+// flushed (the only warning a write gives): the file is saved, and the warning is what the user is told.
+bool savedWithWarning(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const kelo::Error& error) {
+        return error.kind_ == 2;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 // ---- Choosing a file ---------------------------------------------------------------------------------------
@@ -284,13 +296,17 @@ void TFormMain::MenuSaveAsClick() {
         InvalidateOpenGL();
         return;
     }
+    std::exception_ptr caught;
     try {
         GenerateFile(name);
     } catch (...) {
-        // Nothing was saved: the caption and the modified mark stay as they were.
-        ReportFailure(std::current_exception(), "Error indeterminado en datos", name);
-        InvalidateOpenGL();
-        return;
+        caught = std::current_exception();
+        if (!savedWithWarning(caught)) {
+            // Nothing was saved: the caption and the modified mark stay as they were.
+            ReportFailure(caught, "Error indeterminado en datos", name);
+            InvalidateOpenGL();
+            return;
+        }
     }
     // The file written is now the data of the results: results saved from here on are headed by its text, so
     // that they can be taken up again once the file is opened.
@@ -300,6 +316,8 @@ void TFormMain::MenuSaveAsClick() {
     // The origin stays: the file just written carries it, and so must the next one written from these data.
     if (origin_.size() < 2) origin_.resize(2, 0.0);
     EnableMenusButtons();
+    // Saved, but the writer's warning says the file may not outlast a crash of the system: the user is told.
+    if (caught) ReportFailure(caught, "Error indeterminado en datos", name);
     InvalidateOpenGL();
 }
 
@@ -325,7 +343,11 @@ void TFormMain::SaveGraphs(const std::string& name) {
             throw kelo::Error(3);
         kelo::FileWrite::write(path, std::string_view(bytes.data().constData(), bytes.data().size()));
     } catch (...) {
-        MessageError("Error al guardar el archivo '" + fileNameText(path) + "'", 3);
+        const std::exception_ptr failure = std::current_exception();
+        if (savedWithWarning(failure))
+            ReportFailure(failure, "Error indeterminado en datos", path);
+        else
+            MessageError("Error al guardar el archivo '" + fileNameText(path) + "'", 3);
     }
 }
 
@@ -345,6 +367,8 @@ void TFormMain::MenuSaveResultsClick() {
         ResumeCursor();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        // The writer's warning comes with the file in place: the results are saved, and the warning shown.
+        if (savedWithWarning(failure)) resultsUnsaved_ = false;
         EnableMenusButtons();
         ResumeCursor();
         ReportFailure(failure, "Error indeterminado al guardar resultados", name);

@@ -121,7 +121,11 @@ void FileWrite::write(const std::string& fileName, std::string_view bytes) {
         ::unlink(temporary.c_str());
         throw failed();
     }
-    if (!syncFolder(target)) throw failed();
+    // The old file is gone now: a folder that will not flush leaves the new one saved, though not yet sure to
+    // outlast a crash of the system. Reported as a failure, it would have the user trust an old file that is no
+    // longer there.
+    if (!syncFolder(target) || failFolderSync_)
+        throw Error("Aviso: Archivo guardado, pero puede no sobrevivir a una caída del sistema [" + fileName + "]", 2);
 }
 
 }  // namespace kelo

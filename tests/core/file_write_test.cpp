@@ -86,6 +86,58 @@ TEST_F(FileWriteTest, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {
     EXPECT_EQ(bytes(name), "after");
 }
 
+// The two sides of the rename. A failure before it (here the disk full) is a failed save
+// and leaves the old file as it was. A folder that will not flush after it leaves the new file in place, the old
+// one gone: the write ends with a warning that the file is saved, never with a failed save.
+TEST_F(FileWriteTest, OnlyAFailureBeforeTheRenameIsAFailedSave) {
+    const std::string name = path("run.rst");
+    const std::string warning =
+        "Aviso: Archivo guardado, pero puede no sobrevivir a una caída del sistema [" + name + "]";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        int kind;
+        std::string message;
+        std::string left;   // the bytes under the name afterwards
+    } cases[] = {
+        {"the disk full",
+         [&] {
+             kelo::FileWriteLimit full(3);
+             kelo::FileWrite::write(name, "new bytes");
+         },
+         3, "Error al guardar el archivo [" + name + "]", "old bytes"},
+        {"the folder not flushed",
+         [&] {
+             kelo::FolderSyncFailure unsynced;
+             kelo::FileWrite::write(name, "new bytes");
+         },
+         2, warning, "new bytes"},
+        {"the folder not flushed, the disk full first",
+         [&] {
+             kelo::FolderSyncFailure unsynced;
+             kelo::FileWriteLimit full(3);
+             kelo::FileWrite::write(name, "new bytes");
+         },
+         3, "Error al guardar el archivo [" + name + "]", "old bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kelo::FileWrite::write(name, "old bytes");
+        try {
+            c.write();
+            ADD_FAILURE() << "no report";
+        } catch (const kelo::Error& e) {
+            EXPECT_EQ(e.kind_, c.kind);
+            EXPECT_EQ(e.message_, c.message);
+        }
+        EXPECT_EQ(bytes(name), c.left);
+        EXPECT_EQ(entries(), std::vector<std::string>{"run.rst"});
+    }
+    // Both seams end with their scopes.
+    kelo::FileWrite::write(name, "after");
+    EXPECT_EQ(bytes(name), "after");
+}
+
 TEST_F(FileWriteTest, APathThatCannotBeWrittenIsAnError) {
     for (const std::string& name : {path("missing/folder/x.qor"), std::string(), path("") + "/"}) {
         try {

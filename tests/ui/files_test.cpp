@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -459,6 +460,55 @@ TEST_F(FileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
         EXPECT_TRUE(window_.resultsUnsaved_);
         EXPECT_TRUE(window_.EditLength->isEnabled());
     }
+}
+
+// A save whose file replaced the old one but whose folder could not be flushed afterwards: the file is saved, so
+// the window marks it saved (closing asks nothing) and tells in the status bar, with no error box, that it may
+// not outlast a crash of the system. The other side, a failure before the rename, is the test above.
+TEST_F(FileTest, ASaveWhoseFolderIsNotFlushedIsSavedWithAWarning) {
+    threeJoints();
+    window_.ClearData(true);
+    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuNextClick(); }).empty());
+    ASSERT_NE(window_.optimization_, nullptr);
+    ASSERT_TRUE(window_.dataModified_);
+    ASSERT_TRUE(window_.resultsUnsaved_);
+    const struct {
+        const char* file;
+        void (TFormMain::*command)();
+        const char* starts;   // the new file's first bytes
+    } cases[] = {
+        {"data.qor", &TFormMain::MenuSaveAsClick, "PUNTOS"},
+        {"data.rst", &TFormMain::MenuSaveResultsClick, "PUNTOS"},
+        {"data.bmp", &TFormMain::MenuSaveScreenClick, "BM"},
+    };
+    window_.ChangeLanguage(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, "old bytes");
+        window_.MessageInformation("");
+        std::vector<std::string> boxes;
+        {
+            const kelo::FolderSyncFailure unsynced;
+            boxes = choosing(path(c.file), c.command);
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(read(c.file).substr(0, std::string(c.starts).size()), c.starts);
+        EXPECT_EQ(window_.information_,
+                  "Aviso: Archivo guardado, pero puede no sobrevivir a una caída del sistema [" + bytesPath(c.file) + "]");
+        EXPECT_EQ(latin1(window_.StatusPanel[0]->text()), window_.information_);
+        EXPECT_TRUE(window_.EditLength->isEnabled());
+    }
+    EXPECT_EQ(caption(), " QOR :  data.qor");
+    EXPECT_FALSE(window_.dataModified_);
+    EXPECT_FALSE(window_.resultsUnsaved_);
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 3);
+    // In English as well, and the window closes without asking to save what is on disk.
+    window_.ChangeLanguage(1);
+    EXPECT_EQ(latin1(window_.StatusPanel[0]->text()),
+              "Warning: File saved, but it may not survive a system crash [" + bytesPath("data.bmp") + "]");
+    bool closes = false;
+    EXPECT_TRUE(answering(QMessageBox::No, [&] { closes = window_.FormCloseQuery(); }).empty());
+    EXPECT_TRUE(closes);
 }
 
 TEST_F(FileTest, TheScreenCopyIsAPictureOfThePanel) {
