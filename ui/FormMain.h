@@ -33,7 +33,7 @@ public:
     struct Request {
         Mode mode;
         QString title;      // shown as given (already translated)
-        QString filter;     // "description|pattern|..." pairs, descriptions already translated
+        QString filter;     // "description|patterns|..." pairs (patterns apart by blanks), descriptions translated
         QString suffix;     // added to a typed name without one
         QString proposed;   // path the dialog starts with; empty: the folder alone
     };

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -73,19 +74,49 @@ bool savedWithWarning(std::exception_ptr failure) {
     }
 }
 
+// The format a picture of the drawing is written in, from its file name: PNG or BMP as the suffix says, in any
+// case; a name without a suffix is given the dialog's default type, BMP. Null for any other suffix: such a name is
+// refused, never written under a suffix the user did not choose.
+const char* pictureFormat(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.fileName().contains(QLatin1Char('.'))) return "BMP";
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QStringLiteral("png")) return "PNG";
+    if (suffix == QStringLiteral("bmp")) return "BMP";
+    return nullptr;
+}
+
+// The refusal of a picture's name whose suffix is neither type offered.
+std::string refusedPicture(const std::string& path) {
+    return "Error al guardar el archivo '" + fileNameText(path) + "': Sólo se admiten archivos png y bmp";
+}
+
 }  // namespace
 
 // ---- Choosing a file ---------------------------------------------------------------------------------------
 
 QString FileChooser::choose(QWidget* parent, const Request& request) {
     QStringList filters;
+    QStringList patterns;
     const QStringList parts = request.filter.split(QLatin1Char('|'));
-    for (int i = 0; i < parts.size(); i += 2) filters << parts[i];
+    for (int i = 0; i < parts.size(); i += 2) {
+        filters << parts[i];
+        patterns << parts.value(i + 1);
+    }
     QString start = request.proposed;
     for (;;) {
         QFileDialog dialog(parent, request.title);
         dialog.setNameFilters(filters);
         dialog.setDefaultSuffix(request.suffix);
+        // A name typed without a suffix takes the type the user picked in the list; a list entry of more than
+        // one type leaves the command's own suffix.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+            const QStringList types =
+                patterns.value(filters.indexOf(filter)).split(QRegularExpression(QStringLiteral("[ ;]")),
+                                                              Qt::SkipEmptyParts);
+            const bool single = types.size() == 1 && types[0].startsWith(QStringLiteral("*."));
+            dialog.setDefaultSuffix(single ? types[0].mid(2) : request.suffix);
+        });
         dialog.setAcceptMode(request.mode == open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(request.mode == open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         const QFileInfo proposal(start);
@@ -322,16 +353,28 @@ void TFormMain::MenuSaveAsClick() {
 }
 
 void TFormMain::MenuSaveScreenClick() {
-    const std::string name = ChooseFile(SaveScreenAsDialog, FileChooser::saveWritable, "bmp");
-    if (!name.empty()) SaveGraphs(name);
+    // A name of a type the dialog does not offer is refused, and the dialog asked again on that name, for the user
+    // to mend its suffix.
+    for (bool propose = true;; propose = false) {
+        const std::string name = ChooseFile(SaveScreenAsDialog, FileChooser::saveWritable, "bmp", propose);
+        if (name.empty()) return;
+        if (pictureFormat(decoded(name)) != nullptr) {
+            SaveGraphs(name);
+            return;
+        }
+        MessageError(refusedPicture(name), 3);
+    }
 }
 
 void TFormMain::SaveGraphs(const std::string& name) {
-    // The picture is written in the format its name's suffix names, PNG or BMP; a name without either suffix
-    // gets ".bmp", so that no file holds a format other than the one its name says (nor a data file a picture).
-    const QString suffix = QFileInfo(decoded(name)).suffix().toLower();
-    const char* format = suffix == QStringLiteral("png") ? "PNG" : "BMP";
-    const std::string path = suffix == QStringLiteral("png") || suffix == QStringLiteral("bmp") ? name : name + ".bmp";
+    // The picture is written in the format its name's suffix names, so that no file holds a format other than
+    // the one its name says (nor a data file a picture); a name without a suffix is a BMP file and gets ".bmp".
+    const char* format = pictureFormat(decoded(name));
+    if (format == nullptr) {
+        MessageError(refusedPicture(name), 3);
+        return;
+    }
+    const std::string path = QFileInfo(decoded(name)).fileName().contains(QLatin1Char('.')) ? name : name + ".bmp";
     try {
         InvalidateOpenGL();
         // What the view draws, at the panel's size in device pixels.

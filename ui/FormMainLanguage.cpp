@@ -33,7 +33,9 @@ const char* const symmetryItems[9] = {"Sin simetría",       "Simetría X",     
 const char* const dialogTexts[5][2] = {
     {"Abrir", "Archivos de datos (*.qor)|*.qor"},
     {"Guardar como", "Archivos de datos (*.qor)|*.qor"},
-    {"Guardar pantalla", "Archivos de gráficos (*.bmp)|*.bmp|Archivos de gráficos (*.png)|*.png"},
+    // Both types in the entry the dialog shows first, then each alone.
+    {"Guardar pantalla", "Archivos de gráficos (*.bmp *.png)|*.bmp *.png|Archivos de gráficos (*.bmp)|*.bmp|"
+                         "Archivos de gráficos (*.png)|*.png"},
     {"Guardar resultados", "Archivos de resultados (*.rst)|*.rst"},
     {"Recuperar resultados", "Archivos de resultados (*.rst)|*.rst"},
 };

@@ -519,8 +519,9 @@ TEST_F(FileTest, TheScreenCopyIsAPictureOfThePanel) {
     const FileChooser::Request& question = chooser_->asked.back();
     EXPECT_EQ(question.mode, FileChooser::saveWritable);
     EXPECT_TRUE(question.proposed.endsWith(QStringLiteral("/viga.bmp")));
-    EXPECT_EQ(latin1(question.filter),
-              translated("Archivos de gráficos (*.bmp)|*.bmp|Archivos de gráficos (*.png)|*.png"));
+    EXPECT_EQ(latin1(question.filter), translated("Archivos de gráficos (*.bmp *.png)|*.bmp *.png|"
+                                                  "Archivos de gráficos (*.bmp)|*.bmp|"
+                                                  "Archivos de gráficos (*.png)|*.png"));
     const std::string bytes = read("viga.bmp");
     ASSERT_GT(bytes.size(), 54u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");

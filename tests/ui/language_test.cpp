@@ -88,7 +88,8 @@ std::vector<Shown> windowTexts() {
     const char* const dialogs[5][2] = {{"Abrir", "Archivos de datos (*.qor)|*.qor"},
                                        {"Guardar como", "Archivos de datos (*.qor)|*.qor"},
                                        {"Guardar pantalla",
-                                        "Archivos de gráficos (*.bmp)|*.bmp|Archivos de gráficos (*.png)|*.png"},
+                                        "Archivos de gráficos (*.bmp *.png)|*.bmp *.png|Archivos de gráficos "
+                                        "(*.bmp)|*.bmp|Archivos de gráficos (*.png)|*.png"},
                                        {"Guardar resultados", "Archivos de resultados (*.rst)|*.rst"},
                                        {"Recuperar resultados", "Archivos de resultados (*.rst)|*.rst"}};
     for (int d = 0; d < 5; ++d) {
