@@ -168,6 +168,10 @@ bool FemInput::readFile(const char* name, std::string& text, int limit) {
         }
         if (count >= limit) throw Error("Error en datos: Archivo [", file, "] con tamaño demasiado grande", 3);
     }
+    // Some editors open a file they save as UTF-8 with the byte-order mark, which is no character of the
+    // text: the file reads as it would without it.
+    static const char byteOrderMark[] = "\xEF\xBB\xBF";
+    if (text.compare(start, 3, byteOrderMark) == 0) text.erase(start, 3);
     fromUtf8(text, start);
     return false;
 }

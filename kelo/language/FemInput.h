@@ -83,7 +83,8 @@ public:
     // data error naming the file when it reaches `limit` characters (a line end counts two), and one naming
     // the line of a zero byte, which no text holds. A file that is well-formed UTF-8 and not plain ASCII is
     // taken as UTF-8 and appended in the program's single-byte characters; one of its characters that has
-    // none is a data error naming its line. Any other file is appended byte for byte.
+    // none is a data error naming its line. Any other file is appended byte for byte. A UTF-8 byte-order mark
+    // that opens the file is dropped first: the file reads as it would without it.
     static bool readFile(const char* name, std::string& text, int limit);
     // Skips white space, comments and the end marker and tells what comes next, consuming nothing of it;
     // with `control` true first carries out the IF and FOR lines found there.

@@ -91,3 +91,27 @@ TEST_F(ReaderTest, ANewPointOrLineNeverTakesANumberBeyondTheLargest) {
     EXPECT_EQ(fem.points_[2]->id_, 2);
     EXPECT_EQ(fem.points_[3]->id_, 3);
 }
+
+// Some editors write a byte-order mark first in a file they save as UTF-8: the file reads as the same model
+// without it, accented keywords and all.
+TEST_F(ReaderTest, AFileWithAByteOrderMarkReadsAsWithout) {
+    TemporaryFolder folder;
+    const std::string text = "TÍTULO Pórtico\r\nPUNTOS\r\n1 0 0\r\n2 1 0\r\nLÍNEAS\r\n1 POLINOMIAL 1 2\r\n";
+    std::string utf8;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    const std::string plain = folder.file("plain.txt"), marked = folder.file("marked.txt");
+    std::ofstream(plain, std::ios::binary) << text;
+    std::ofstream(marked, std::ios::binary) << "\xEF\xBB\xBF" << utf8;
+    kelo::Fem withMark;
+    ASSERT_FALSE(fem.read(plain.c_str(), true, false, 0));
+    ASSERT_FALSE(withMark.read(marked.c_str(), true, false, 0));
+    EXPECT_EQ(withMark.title_, "Pórtico");
+    EXPECT_EQ(describe(withMark), describe(fem));
+}
