@@ -52,7 +52,10 @@ int FemInput::readNumber(std::stringstream& stream, double& value, std::string& 
         word.resize(cut);
     }
     int status = 0;
-    if (expression_.evaluate(word, value, status, results, this)) return readFailed;
+    const long long work = expression_.work_;
+    const bool failed = expression_.evaluate(word, value, status, results, this);
+    spend(expression_.work_ - work);
+    if (failed) return readFailed;
     return status;
 }
 

@@ -115,3 +115,46 @@ TEST_F(ReaderTest, AFileWithAByteOrderMarkReadsAsWithout) {
     EXPECT_EQ(withMark.title_, "Pórtico");
     EXPECT_EQ(describe(withMark), describe(fem));
 }
+
+// A line that a reader reads again for every item of its list after the first counts against the budget of
+// reading work, as a loop does: its bytes, its words and its expressions. Lowered here to try both sides.
+TEST_F(ReaderTest, ALineReadAgainForEveryListedItemIsBounded) {
+    const std::string model =
+        "PUNTOS\n1 0 0\n2 10 0\nLÍNEAS\n1 POLINOMIAL 1 2\nMATERIALES\n1 YOUNG 2e11\nPROPIEDADES\n1 0.01 1e-5\n"
+        "ELEMENTOS_LÍNEAS\n1 RÍGIDO 1 1\n";
+    std::string nest = "1";
+    for (int k = 0; k < 40; ++k) nest = "sin(" + nest + ")";
+    const std::string costly = "1+0*" + nest;
+    const std::string budget = "Error en datos: Lectura de datos con más de 1000000 operaciones";
+    // 10 items and 1000 items, all of them point or line 1.
+    const std::string few = "1:1.9:0.1", many = "1:1.999:0.001";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"loads, few items", "CARGAS_GLOBALES_PUNTOS\n" + few + " 1 " + costly + " 0 0\n", ""},
+        {"loads, many items", "CARGAS_GLOBALES_PUNTOS\n" + many + " 1 " + costly + " 0 0\n", budget},
+        {"loads, many items, cheap", "CARGAS_GLOBALES_PUNTOS\n" + many + " 1 1 0 0\n", ""},
+        {"meshing, few items", "MALLADO_LÍNEAS\n" + few + " " + costly + "\n", ""},
+        {"meshing, many items", "MALLADO_LÍNEAS\n" + many + " " + costly + "\n", budget},
+        {"meshing, many items, cheap", "MALLADO_LÍNEAS\n" + many + " 2\n", ""},
+        {"elements, few items", "ELEMENTOS_LÍNEAS\n" + few + " RÍGIDO " + costly + " 1\n", ""},
+        {"elements, many items", "ELEMENTOS_LÍNEAS\n" + many + " RÍGIDO " + costly + " 1\n", budget},
+        {"elements, many items, cheap", "ELEMENTOS_LÍNEAS\n" + many + " RÍGIDO 1 1\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelo::Fem model1;
+        model1.readWorkLimit_ = 1000000;
+        EXPECT_EQ(readError(model1, model + c.text), c.expected);
+    }
+    // Read once, a line is no work done again; after its list it is no longer read again.
+    fem.readWorkLimit_ = 1000000;
+    readModel(fem, model + "CARGAS_GLOBALES_PUNTOS\n1 1 " + costly + " 0 0\n");
+    EXPECT_EQ(fem.workAgain(), 0);
+    readModel(fem, "CARGAS_GLOBALES_PUNTOS\n1,1 1 1 0 0\n2 1 " + costly + " 0 0\n");
+    EXPECT_GT(fem.workAgain(), 0);
+    EXPECT_LT(fem.workAgain(), 1000);
+    EXPECT_EQ(fem.points_[0]->globalLoads_[1][0], 3.0);
+}
