@@ -7,14 +7,17 @@
 // and the time per item; a time per item that stays flat as n grows tenfold means the reading grows as n
 // (n log n at worst). Every read is checked and completed, as the window reads a file.
 //
-// Then texts that ask for much work from little text (many loop runs, costly expressions run again and again,
-// loops inside a branch not taken, a line read again for every item of a list): the time each takes to be
-// read or refused, and how it ended.
+// Then texts that ask for much work from little text (many FOR statements, many loop runs, costly expressions
+// run again and again, loops inside a branch not taken, a line read again for every item of a list, a list
+// longer than a list may be) and a few that loops may rightly make large: the time each takes to be read or
+// refused, the units of reading work it spent in all and while reading again (what the budget counts), and
+// how it ended. Largest n 0 gives these alone.
 //
 //   bench_read_bench [largest n (default 1000000)] [only the kinds and texts whose name holds this text]
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
+#include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
 #include "truss/FemQor.h"
 
@@ -193,18 +196,13 @@ std::string longList(int n) {
     return twoPoints + head + "CARGAS_GLOBALES_PUNTOS\r\n 1:" + std::to_string(n) + "e7 1 0 -1\r\n";
 }
 
-// The program's texts are Latin-1; the terminal reads UTF-8.
-std::string utf8(const std::string& latin1) {
-    std::string out;
-    for (unsigned char c : latin1) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+// A message as the program shows it in English: the program's texts are Latin-1, the terminal reads UTF-8.
+std::string english(const std::string& message) {
+    const int language = kelo::Language::language_;
+    kelo::Language::language_ = 1;
+    const std::string text = kelo::Language::translate(message, 0, 0);
+    kelo::Language::language_ = language;
+    return text;
 }
 
 template <class Model>
@@ -280,7 +278,7 @@ int main(int argc, char** argv) {
         try {
             model->read(text.c_str(), false, true, 0);
         } catch (const kelo::Error& e) {
-            outcome = utf8(e.message_);
+            outcome = english(e.message_);
         }
         const long long units = model->readWork_, again = model->workAgain();
         model.reset();

@@ -59,6 +59,16 @@ std::string errorOf(const std::string& text)
     return "no error";
 }
 
+// The words read, or the message of the data error that ends the reading.
+std::string wordsOrError(Model& f, const std::string& text)
+{
+    try {
+        return readAll(f, text);
+    } catch (const kelo::Error& error) {
+        return error.message_;
+    }
+}
+
 struct Case {
     const char* text;
     const char* expected;
@@ -289,13 +299,7 @@ TEST_F(InputControl, TheBudgetOfReadingAgainAtItsEdge)
         SCOPED_TRACE(c.name);
         Model model;
         model.readWorkLimit_ = limit;
-        std::string got;
-        try {
-            got = readAll(model, c.text);
-        } catch (const kelo::Error& error) {
-            got = error.message_;
-        }
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(wordsOrError(model, c.text), c.expected);
         if (c.spent >= 0) {
             EXPECT_EQ(model.workAgain(), c.spent);
         }
@@ -324,13 +328,7 @@ TEST_F(InputControl, ALoopInASkippedBranchIsNotRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Model model;
-        std::string got;
-        try {
-            got = readAll(model, c.text);
-        } catch (const kelo::Error& error) {
-            got = error.message_;
-        }
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(wordsOrError(model, c.text), c.expected);
         EXPECT_EQ(model.workAgain(), 0);
     }
     // In a loop, a branch not taken in one run and taken in another.
@@ -361,13 +359,7 @@ TEST_F(InputControl, ALoopVariableInUseIsFoundAmongManyLoops)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Model model;
-        std::string got;
-        try {
-            got = readAll(model, c.text);
-        } catch (const kelo::Error& error) {
-            got = error.message_;
-        }
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(wordsOrError(model, c.text), c.expected);
     }
     Model model;
     EXPECT_EQ(readAll(model, many + " i"), "2");
