@@ -149,11 +149,10 @@ std::string repeated(const std::string& text, int n) {
 // n FOR statements one after another, each with the same variable.
 std::string forStatements(int n) { return twoPoints + repeated("FOR i = 1, 1\r\nEND\r\n", n) + head; }
 
-// A loop of n runs whose body (about 400 bytes) evaluates sin nested 40 deep twice.
+// A loop of n runs whose body evaluates sin nested 40 deep (the loop about 230 bytes, the text about 400).
 std::string sinLoop(int n) {
     const std::string nest = repeated("sin(", 40) + "i" + std::string(40, ')');
-    return twoPoints + "FOR i = 1, " + std::to_string(n) + "\r\n IF " + nest + " > -2 & " + nest +
-           " < 2\r\n END\r\nEND\r\n" + head;
+    return twoPoints + "FOR i = 1, " + std::to_string(n) + "\r\n IF " + nest + " < 2\r\n END\r\nEND\r\n" + head;
 }
 
 // A load line run `outer` x 100000 times by two nested loops.
