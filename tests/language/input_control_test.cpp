@@ -242,7 +242,6 @@ TEST_F(InputControl, TheWorkOfReadingAgainIsBounded)
         {"descending", "FOR i=9999999,1,-1\n" + comment + "END", budget, true},
         // Each loop alone stays within the budget; the outer one reads the inner one's text again too.
         {"nested", "FOR i=1,1200\n FOR j=1,1\n" + megabyte + " END\nEND", budget, true},
-        {"nested, inner loop long", "FOR i=1,10\n FOR j=1,30000\n" + comment + " END\nEND", budget, false},
         {"many runs of a short body", "FOR i=1,100000\n $ x\nEND\n i", "100001", false},
     };
     for (const auto& c : cases) {
@@ -290,6 +289,9 @@ TEST_F(InputControl, TheBudgetOfReadingAgainAtItsEdge)
         {"past the budget", comment(fits + 1), budget, limit + 10},
         // Bound to pass the budget with its bytes alone: refused at the first END.
         {"far past the budget", comment(20 * fits), budget, 0},
+        // Each loop alone stays within the budget; their runs together do not.
+        {"nested loops", "FOR i=1,10\n FOR j=1,30\n$" + std::string(400, 'c') + "\n END\nEND", budget, -1},
+        {"nested loops, fewer runs", "FOR i=1,7\n FOR j=1,30\n$" + std::string(400, 'c') + "\n END\nEND", "", -1},
         // The same runs that cost little with a plain condition pass the budget with a costly one.
         {"costly expressions, few runs", costly(10), "", -1},
         {"costly expressions, many runs", costly(100), budget, -1},
