@@ -7,10 +7,17 @@
 // and the time per item; a time per item that stays flat as n grows tenfold means the reading grows as n
 // (n log n at worst). Every read is checked and completed, as the window reads a file.
 //
-//   bench_read_bench [largest n (default 1000000)] [only the kinds whose name holds this text]
+// Then texts that ask for much work from little text (many FOR statements, many loop runs, costly expressions
+// run again and again, loops inside a branch not taken, a line read again for every item of a list, a list
+// longer than a list may be) and a few that loops may rightly make large: the time each takes to be read or
+// refused, the units of reading work it spent in all and while reading again (what the budget counts), and
+// how it ended. Largest n 0 gives these alone.
+//
+//   bench_read_bench [largest n (default 1000000)] [only the kinds and texts whose name holds this text]
 
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
+#include "kelo/language/Language.h"
 #include "kelo/language/LanguageQor.h"
 #include "truss/FemQor.h"
 
@@ -18,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -129,6 +137,73 @@ std::string semirigidText(int n) {
            "CARGAS_GLOBALES_PUNTOS\r\n 2 1 0 -1000 0\r\n";
 }
 
+const std::string twoPoints = "PUNTOS\r\n 1 0 0\r\n 2 1 0\r\n";
+
+std::string repeated(const std::string& text, int n) {
+    std::string all;
+    all.reserve(text.size() * std::size_t(n));
+    for (int i = 0; i < n; ++i) all += text;
+    return all;
+}
+
+// n FOR statements one after another, each with the same variable.
+std::string forStatements(int n) { return twoPoints + repeated("FOR i = 1, 1\r\nEND\r\n", n) + head; }
+
+// A loop of n runs whose body evaluates sin nested 40 deep (the loop about 230 bytes, the text about 400).
+std::string sinLoop(int n) {
+    const std::string nest = repeated("sin(", 40) + "i" + std::string(40, ')');
+    return twoPoints + "FOR i = 1, " + std::to_string(n) + "\r\n IF " + nest + " < 2\r\n END\r\nEND\r\n" + head;
+}
+
+// A load line run `outer` x 100000 times by two nested loops.
+std::string loadNest(int outer) {
+    return twoPoints + head + "CARGAS_GLOBALES_PUNTOS\r\nFOR i = 1, " + std::to_string(outer) +
+           "\r\nFOR j = 1, 100000\r\n 2 1 0 -1\r\nEND\r\nEND\r\n";
+}
+
+// A loop of n runs, or a nest of n x n, inside an IF whose condition does not hold.
+std::string skippedLoop(int n) {
+    return twoPoints + "IF 0 == 1\r\nFOR i = 1, " + std::to_string(n) + "\r\nEND\r\nEND\r\n" + head;
+}
+std::string skippedNest(int n) {
+    const std::string runs = std::to_string(n);
+    return twoPoints + "IF 0 == 1\r\nFOR i = 1, " + runs + "\r\nFOR j = 1, " + runs +
+           "\r\nEND\r\nEND\r\nEND\r\n" + head;
+}
+
+// A loop of n runs over a one-line comment: long but cheap.
+std::string commentLoop(int n) {
+    return twoPoints + "FOR i = 1, " + std::to_string(n) + "\r\n$\r\nEND\r\n" + head;
+}
+
+// The points of an n x n grid made by two nested loops: a large model that loops may rightly make.
+std::string gridLoop(int n) {
+    const std::string last = std::to_string(n - 1), side = std::to_string(n);
+    return "PUNTOS\r\nFOR i = 0, " + last + "\r\nFOR j = 0, " + last + "\r\n " + side +
+           "*i+j+1 i j\r\nEND\r\nEND\r\n" + head;
+}
+
+// A load line read again for each of the n items of its list of points (1 and 2 by turns), its value the
+// sin nest.
+std::string loadList(int n) {
+    const std::string nest = repeated("sin(", 40) + "1" + std::string(40, ')');
+    return twoPoints + head + "CARGAS_GLOBALES_PUNTOS\r\n 1:2.5:" + std::to_string(1.5 / n) + " 1 0 " + nest + "\r\n";
+}
+
+// A load line for a list of points too long to be read (n times the most a list may hold).
+std::string longList(int n) {
+    return twoPoints + head + "CARGAS_GLOBALES_PUNTOS\r\n 1:" + std::to_string(n) + "e7 1 0 -1\r\n";
+}
+
+// A message as the program shows it in English: the program's texts are Latin-1, the terminal reads UTF-8.
+std::string english(const std::string& message) {
+    const int language = kelo::Language::language_;
+    kelo::Language::language_ = 1;
+    const std::string text = kelo::Language::translate(message, 0, 0);
+    kelo::Language::language_ = language;
+    return text;
+}
+
 template <class Model>
 double readSeconds(const std::string& text) {
     const Clock::time_point start = Clock::now();
@@ -167,6 +242,49 @@ int main(int argc, char** argv) {
     } catch (const kelo::Error& e) {
         std::fprintf(stderr, "error: %s\n", e.message_.c_str());
         return 1;
+    }
+
+    const struct {
+        const char* name;
+        std::string (*text)(int);
+        int n;
+    } works[] = {{"FOR statements", forStatements, 100000},
+                 {"FOR statements", forStatements, 1000000},
+                 {"sin loop runs", sinLoop, 30000},
+                 {"sin loop runs", sinLoop, 300000},
+                 {"load nest outer", loadNest, 98},
+                 {"load nest outer", loadNest, 100},
+                 {"skipped loop", skippedLoop, 9999999},
+                 {"skipped nest", skippedNest, 5000},
+                 {"comment loop", commentLoop, 9999999},
+                 {"grid loop side", gridLoop, 300},
+                 {"grid loop side", gridLoop, 1000},
+                 {"grid loop side", gridLoop, 2000},
+                 {"load list items", loadList, 1000000},
+                 {"long list x 1e7", longList, 100}};
+    // The work units a read spent in all and while reading text again, as the budget counts them.
+    bool first = true;
+    for (const auto& work : works) {
+        if (std::string(work.name).find(only) == std::string::npos) continue;
+        if (first)
+            std::printf("\n%-16s %9s %10s %10s %12s %12s  %s\n", "work", "n", "bytes", "read s", "units",
+                        "again", "outcome");
+        first = false;
+        const std::string text = work.text(work.n);
+        const Clock::time_point start = Clock::now();
+        std::string outcome = "read";
+        auto model = std::make_unique<kelo::FemQor>();
+        try {
+            model->read(text.c_str(), false, true, 0);
+        } catch (const kelo::Error& e) {
+            outcome = english(e.message_);
+        }
+        const long long units = model->readWork_, again = model->workAgain();
+        model.reset();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%-16s %9d %10zu %10.3f %12lld %12lld  %s\n", work.name, work.n, text.size(), seconds,
+                    units, again, outcome.c_str());
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -6,6 +6,10 @@
 #   FUZZ_SEED=0 tools/fuzz.sh    a new random seed each run (the default seed 1 makes runs repeatable)
 # Builds in build-fuzz with clang. Exits non-zero on a crash, a sanitizer report, an uncaught exception or
 # an input that runs longer than 10 s; the input that did it is left in build-fuzz/fuzz-artifacts/<target>/.
+# Each input is given budgets that do not depend on the machine (bytes read, reading work, memory held; see
+# tests/fuzz/budget_text.h and memory_budget.h), which keep the longest under half a second of
+# processor time under the sanitizers: 10 s of a busy machine's time (a third of a processor) is then far
+# more than any input needs, and an input that takes it is a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

@@ -99,8 +99,7 @@ bool FemQor::readSource(const char* textOrFile, bool isFile, bool check, int mod
     }
     input_ << '\r';
     pointIndex_.rebuild(points_);
-    forRuns_ = 0;
-    forText_ = 0;
+    startReading();
 
     try {
         std::string word;
@@ -442,8 +441,9 @@ bool FemQor::readPointValues(std::stringstream& input, const std::string& word, 
         if (endLine(input)) throw Error(prefix + " en punto [", list[0], "] sin estado definido", 3, nullptr);
 
         const int start = inputPosition(input);
+        LineAgain again(*this);
         for (int t = 0; t < list.size(); ++t) {
-            inputMoveTo(input, start);
+            again.moveTo(input, start, t);
             const int id = list[t];
             pointIndex_.follow(points_);
             Point* point = pointIndex_.find(id);

@@ -75,13 +75,34 @@ int Expression<double>::findSymbol(const std::string& name) const {
     return found == symbolIndex_.end() ? -1 : found->second;
 }
 
+const Expression<double>::Called& Expression<double>::called(const std::string& name) const {
+    if (calledRows_ != Language::functions_.rows()) {
+        called_.clear();
+        calledRows_ = Language::functions_.rows();
+    }
+    auto found = called_.find(name);
+    if (found != called_.end()) return found->second;
+    Called c{-1, 17, false};
+    for (int i = variableCount_; i < predefinedCount_ && i < size(); ++i)
+        if (Language::matchFunctions(name, symbolNames_[std::size_t(i)])) {
+            c.entry = i;
+            break;
+        }
+    for (int f = 0; f < 17 && c.function == 17; ++f)
+        if (Language::matchFunctions(name, functionNames[f])) c.function = f;
+    c.two = Language::matchFunctions(name, "atan2") || Language::matchFunctions(name, "máx") ||
+            Language::matchFunctions(name, "mín") || Language::matchFunctions(name, "resto");
+    return called_.emplace(name, c).first->second;
+}
+
 int Expression<double>::findName(const std::string& name, bool call) const {
     // The table's order: the variables, the functions, then pi and the parameters.
     const int symbol = findSymbol(name);
     if (symbol >= 0 && symbol < variableCount_) return symbol;
-    if (call)
-        for (int i = variableCount_; i < predefinedCount_ && i < size(); ++i)
-            if (Language::matchFunctions(name, symbolNames_[std::size_t(i)])) return i;
+    if (call) {
+        const int entry = called(name).entry;
+        if (entry >= 0 && entry < size()) return entry;
+    }
     return symbol;
 }
 
@@ -92,6 +113,7 @@ void Expression<double>::clear() {
     if (symbolNames_.size() > keep) symbolNames_.resize(keep);
     symbolIndex_.clear();
     indexedCount_ = 0;
+    called_.clear();
     if (symbolValues_.size() > keep) symbolValues_.resize(keep);
     if (symbolKinds_.size() > keep) symbolKinds_.resize(keep);
     rememberedTexts_.clear();
@@ -137,6 +159,7 @@ bool Expression<double>::evaluate(const std::string& text, double& value, int& s
     cursor_ = 0;
     usesName_ = false;
     usesVariable_ = false;
+    work_ += static_cast<long long>(text.size());
     rememberedTexts_.push_back(text);
     bool failed;
     try {
@@ -274,6 +297,7 @@ bool Expression<double>::calculateNumber(double& result, ResultsCallback callbac
     if (!Str::isalpha(c)) return true;
 
     usesName_ = true;
+    work_ += nameWork;
     int start = cursor_;
     while (Str::isalnum(at(cursor_))) ++cursor_;
     std::string name = text().substr(std::size_t(start), std::size_t(cursor_ - start));
@@ -293,17 +317,14 @@ bool Expression<double>::callFunction(const std::string& name, double& result, R
     if (at(cursor_++) != '(') return true;
     double a = -1.0, b = 0.0;
     if (at(cursor_) != ')' && addSubstract(a, callback, data)) return true;
-    bool two = Language::matchFunctions(name, "atan2") || Language::matchFunctions(name, "máx") ||
-               Language::matchFunctions(name, "mín") || Language::matchFunctions(name, "resto");
-    if (two) {
+    const Called c = called(name);
+    if (c.two) {
         if (at(cursor_++) != ',') return true;
         if (addSubstract(b, callback, data)) return true;
     }
     if (at(cursor_++) != ')') return true;
 
-    int f = 0;
-    for (; f < 17; ++f)
-        if (Language::matchFunctions(name, functionNames[f])) break;
+    const int f = c.function;
     switch (f) {
     case 0: result = std::fabs(a); break;
     case 1:

@@ -45,6 +45,11 @@ public:
     bool usesName_;
     bool usesVariable_;
 
+    // The work of the evaluations so far, in the units of the input's reading work (FemInput::maxReadWork):
+    // each character of an evaluated text and each name and function call in it. Only grows.
+    long long work_ = 0;
+    static constexpr int nameWork = 64;
+
     Expression();
     ~Expression();
     Expression(const Expression&) = delete;  // remembered targets point into this object's values
@@ -101,6 +106,19 @@ private:
     // entries of the table; brought up to date on lookup.
     mutable std::unordered_map<std::string, int> symbolIndex_;
     mutable std::size_t indexedCount_ = 0;
+
+    // What a name written before '(' stands for, as the vocabulary's function table matches it: the first
+    // entry of the function range, -1 none; the built-in function, 17 none; whether it takes two arguments.
+    // Found once per name: the vocabulary does not change while a text is read (the cache is emptied with
+    // the table, and when the vocabulary's function table changes size).
+    struct Called {
+        int entry;
+        int function;
+        bool two;
+    };
+    mutable std::unordered_map<std::string, Called> called_;
+    mutable int calledRows_ = -1;
+    const Called& called(const std::string& name) const;
 
     bool addSubstract(double& result, ResultsCallback callback, void* data);
     bool multiplyDivide(double& result, ResultsCallback callback, void* data);

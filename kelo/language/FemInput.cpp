@@ -1,5 +1,6 @@
 #include "kelo/language/FemInput.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -8,7 +9,9 @@
 
 namespace kelo {
 
-FemInput::FemInput() : errorStart_(-1), errorLength_(0), elseIfPending_(false), forRuns_(0), forText_(0) {
+FemInput::FemInput()
+    : errorStart_(-1), errorLength_(0), elseIfPending_(false), forRuns_(0), readWork_(0),
+      readWorkLimit_(maxReadWork) {
     input_.imbue(std::locale::classic());
     // A stream swallows what its operations throw (a failed allocation while a text is appended or a number
     // extracted) and only sets badbit; the text would then read as cut short. Such a failure goes on instead.
@@ -35,26 +38,51 @@ void FemInput::clearInput() {
     forBodies_.resize(0);
     forEnds_.resize(0);
     forSteps_.resize(0);
-    forRuns_ = 0;
-    forText_ = 0;
     ifEntries_.clear();
     forEntries_.clear();
     openBlocks_.clear();
     openIfParts_.clear();
+    forPassed_.clear();
+    forRepeating_.clear();
+    openLoopVariables_.clear();
+    countedVariable_.clear();
+    startReading();
 }
 
-// The buffer the stream reads through (not necessarily the string buffer it was made with), so that every
-// operation sees the same position.
-std::streambuf* FemInput::buffer(std::stringstream& stream) { return static_cast<std::ios&>(stream).rdbuf(); }
-
-int FemInput::peek(std::stringstream& stream) {
-    int c = buffer(stream)->sgetc();
-    return c == std::char_traits<char>::eof() ? -1 : c;
+void FemInput::startReading() {
+    forRuns_ = 0;
+    readWork_ = 0;
+    repeatedWork_ = 0;
+    repeating_ = 0;
+    repeatStart_ = 0;
 }
 
-int FemInput::get(std::stringstream& stream) {
-    int c = buffer(stream)->sbumpc();
-    return c == std::char_traits<char>::eof() ? -1 : c;
+void FemInput::startRepeating() {
+    if (repeating_++ == 0) repeatStart_ = readWork_;
+}
+
+void FemInput::stopRepeating() {
+    if (repeating_ > 0 && --repeating_ == 0) repeatedWork_ += readWork_ - repeatStart_;
+}
+
+void FemInput::workExceeded() const {
+    throw Error("Error en datos: Lectura de datos con más de ", std::to_string(readWorkLimit_), " operaciones", 3);
+}
+
+FemInput::LineAgain::~LineAgain() {
+    if (again_) input_.stopRepeating();
+}
+
+void FemInput::LineAgain::moveTo(std::stringstream& stream, int start, int item) {
+    if (item > 0) {
+        if (!again_) {
+            input_.startRepeating();
+            again_ = true;
+        }
+        // The bytes gone back over are read again.
+        input_.spend(std::max(0, tell(stream) - start));
+    }
+    seek(stream, start);
 }
 
 int FemInput::tell(std::stringstream& stream) {
@@ -168,6 +196,10 @@ bool FemInput::readFile(const char* name, std::string& text, int limit) {
         }
         if (count >= limit) throw Error("Error en datos: Archivo [", file, "] con tamaño demasiado grande", 3);
     }
+    // Some editors open a file they save as UTF-8 with the byte-order mark, which is no character of the
+    // text: the file reads as it would without it.
+    static const char byteOrderMark[] = "\xEF\xBB\xBF";
+    if (text.compare(start, 3, byteOrderMark) == 0) text.erase(start, 3);
     fromUtf8(text, start);
     return false;
 }

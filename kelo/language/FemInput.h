@@ -36,10 +36,17 @@ public:
     // The longest word, title line, number list or FOR loop that a text may ask for.
     static constexpr int maxWord = 255;
     static constexpr int maxItems = 10000000;
-    // The most text, in bytes, that the loops of one read may go over again, all runs of all loops together
-    // (bodies skipped by an IF included): a short body repeated up to maxItems times fits, a long body
-    // repeated as often does not.
-    static constexpr long long maxLoopText = 10LL * maxItems;
+
+    // Reading work, in units of about two nanoseconds of a present-day processor: every byte that a loop or a
+    // reader goes back over to read again costs one, every word taken (by a reader, a statement or a branch
+    // being skipped) wordWork, and an expression what its evaluation costs (Expression::work_). What is done
+    // while text is read again (the runs of a loop after its first, the items of a list after its first, for
+    // which the rest of the line is read again) counts against one budget of maxReadWork units a read, about
+    // a second: a loop of maxItems runs over an empty body fits, a few million runs of a data line fit, ten
+    // million runs of a data line or a loop of costly expressions repeated as often do not. Reading the text
+    // once is not counted: that work grows with the text.
+    static constexpr long long maxReadWork = 500000000;
+    static constexpr int wordWork = 40;
 
     std::stringstream input_;      // the text being read
     std::string title_;            // the model title (at most 255 bytes)
@@ -65,9 +72,10 @@ public:
     // Body runs that the loops entered so far ask for, all loops together; a read starts it at 0. Past
     // maxItems the text is refused, so that nested loops cannot multiply the work beyond the cap of one loop.
     long long forRuns_;
-    // Bytes the loops moved back over so far, all loops together; a read starts it at 0. Past maxLoopText the
-    // text is refused as for too many runs: the cost of a loop is its runs times the text each run re-reads.
-    long long forText_;
+    // Units of reading work spent so far; startReading sets it to 0.
+    long long readWork_;
+    // The budget of work done while reading again: maxReadWork (tests lower it to try its edges cheaply).
+    long long readWorkLimit_;
 
     FemInput();
     virtual ~FemInput();
@@ -77,13 +85,36 @@ public:
     // The callback handed to the evaluator; does nothing and returns false.
     static bool results(std::string& name, int index, void* data, double& value);
 
+    // What every read does first: the FOR runs and the reading work start from 0.
+    void startReading();
+    // The units of reading work spent so far while text was read again: past readWorkLimit_ the text is refused.
+    long long workAgain() const { return repeatedWork_ + (repeating_ > 0 ? readWork_ - repeatStart_ : 0); }
+
+    // A reader that reads the rest of a line again for each item of a list after the first moves back with
+    // this: from the second item on the line is read again, and that work counts against maxReadWork for as
+    // long as the object lives.
+    class LineAgain {
+    public:
+        explicit LineAgain(FemInput& input) : input_(input) {}
+        ~LineAgain();
+        LineAgain(const LineAgain&) = delete;
+        LineAgain& operator=(const LineAgain&) = delete;
+        // Moves the stream to `start`, where the line of item `item` (0 the first) is read.
+        void moveTo(std::stringstream& stream, int start, int item);
+
+    private:
+        FemInput& input_;
+        bool again_ = false;
+    };
+
     // Lexer.
     // Appends the whole file to text with CR LF line ends (a lone LF or CR becomes CR LF). A name written
     // between double quotes is taken without them. Returns true when the file cannot be opened; throws a
     // data error naming the file when it reaches `limit` characters (a line end counts two), and one naming
     // the line of a zero byte, which no text holds. A file that is well-formed UTF-8 and not plain ASCII is
     // taken as UTF-8 and appended in the program's single-byte characters; one of its characters that has
-    // none is a data error naming its line. Any other file is appended byte for byte.
+    // none is a data error naming its line. Any other file is appended byte for byte. A UTF-8 byte-order mark
+    // that opens the file is dropped first: the file reads as it would without it.
     static bool readFile(const char* name, std::string& text, int limit);
     // Skips white space, comments and the end marker and tells what comes next, consuming nothing of it;
     // with `control` true first carries out the IF and FOR lines found there.
@@ -142,9 +173,16 @@ protected:
 private:
     // Stream access through the stream's buffer, so that moving back always works, also after the end has
     // been seen, and every byte value (0xFF too) is an ordinary character. peek and get give -1 at the end.
-    static std::streambuf* buffer(std::stringstream& stream);
-    static int peek(std::stringstream& stream);
-    static int get(std::stringstream& stream);
+    // (Defined here: the lexer calls them for every byte it reads.)
+    static std::streambuf* buffer(std::stringstream& stream) { return static_cast<std::ios&>(stream).rdbuf(); }
+    static int peek(std::stringstream& stream) {
+        const int c = buffer(stream)->sgetc();
+        return c == std::char_traits<char>::eof() ? -1 : c;
+    }
+    static int get(std::stringstream& stream) {
+        const int c = buffer(stream)->sbumpc();
+        return c == std::char_traits<char>::eof() ? -1 : c;
+    }
     static int tell(std::stringstream& stream);
     static void seek(std::stringstream& stream, int position);
     static bool isLineEnd(int c) { return c < 0 || c == '\n' || c == '\r' || c == '#' || c == '$'; }
@@ -171,11 +209,36 @@ private:
     bool control(std::stringstream& stream, bool execute, Skip& skip);
     bool controlIf(std::stringstream& stream, bool execute, Skip& skip);
     bool controlElse(std::stringstream& stream, const std::string& word, bool elseIf, Skip& skip);
-    bool controlFor(std::stringstream& stream, Skip& skip);
+    bool controlFor(std::stringstream& stream, bool execute, Skip& skip);
     bool controlEnd(std::stringstream& stream, const std::string& word, int start);
     void skipBlock(std::stringstream& stream, Skip first);
     bool skipDone(const Skip& skip) const;
     int readControlValue(std::stringstream& stream, double& value, std::string& word, bool cutComma);
+
+    // Per FOR entry: its body is stepped over once rather than run (the loop stands in a branch being
+    // skipped, or its range is empty); the loop is in a run after its first, so that what it reads counts as
+    // read again.
+    std::vector<char> forPassed_;
+    std::vector<char> forRepeating_;
+    // How many open FOR entries have each variable (by its index in the evaluator's table), and the variable
+    // each entry is counted under (-1 none): a new loop over a name that no open loop uses is found so at
+    // once, however many loops the text holds.
+    std::unordered_map<int, int> openLoopVariables_;
+    std::vector<int> countedVariable_;
+    void trackLoop(int f);
+
+    // Reading work (see maxReadWork): loops in a repeated run and readers reading a line again, and the work
+    // count when that number last rose from 0.
+    int repeating_ = 0;
+    long long repeatStart_ = 0;
+    long long repeatedWork_ = 0;  // spent while reading again, up to repeatStart_
+    void spend(long long units) {
+        readWork_ += units;
+        if (repeating_ > 0 && workAgain() > readWorkLimit_) workExceeded();
+    }
+    void startRepeating();
+    void stopRepeating();
+    [[noreturn]] void workExceeded() const;
 };
 
 }  // namespace kelo

@@ -26,6 +26,35 @@ bool isRelational(char c) { return c == '!' || c == '<' || c == '=' || c == '>';
 
 [[noreturn]] void fail(const char* message) { throw Error(message, 3); }
 
+enum Statement { none, statementIf, statementElse, statementElseIf, statementFor, statementEnd };
+
+// The control statement a word stands for, the keywords tried in the order IF, ELSE, ELSEIF, FOR, END. Every
+// form of these keywords (in full, in English, shortened, without accents) is a word of one to six ASCII
+// letters, and upper-casing keeps a word's length and turns no other byte into such a letter: any other word
+// is none of them, which spares the vocabulary search for nearly every word of a text. A keyword written in
+// full stands for itself alone.
+Statement statementOf(const std::string& word) {
+    if (word.empty() || word.size() > 6) return none;
+    std::string upper = word;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c < 'A' || c > 'Z')
+            return none;
+    }
+    if (upper == "IF") return statementIf;
+    if (upper == "ELSE") return statementElse;
+    if (upper == "ELSEIF") return statementElseIf;
+    if (upper == "FOR") return statementFor;
+    if (upper == "END") return statementEnd;
+    if (Language::matchCommand(word, "IF")) return statementIf;
+    if (Language::matchCommand(word, "ELSE")) return statementElse;
+    if (Language::matchCommand(word, "ELSEIF")) return statementElseIf;
+    if (Language::matchCommand(word, "FOR")) return statementFor;
+    if (Language::matchCommand(word, "END")) return statementEnd;
+    return none;
+}
+
 }  // namespace
 
 bool FemInput::checkControl(std::stringstream& stream, bool execute) {
@@ -42,11 +71,15 @@ bool FemInput::control(std::stringstream& stream, bool execute, Skip& skip) {
     int start = tell(stream);
     std::string word;
     readWord(stream, word);
-    if (Language::matchCommand(word, "IF")) return controlIf(stream, execute, skip);
-    bool plainElse = Language::matchCommand(word, "ELSE");
-    if (plainElse || Language::matchCommand(word, "ELSEIF")) return controlElse(stream, word, !plainElse, skip);
-    if (Language::matchCommand(word, "FOR")) return controlFor(stream, skip);
-    if (Language::matchCommand(word, "END")) return controlEnd(stream, word, start);
+    spend(wordWork);
+    switch (statementOf(word)) {
+    case statementIf: return controlIf(stream, execute, skip);
+    case statementElse: return controlElse(stream, word, false, skip);
+    case statementElseIf: return controlElse(stream, word, true, skip);
+    case statementFor: return controlFor(stream, execute, skip);
+    case statementEnd: return controlEnd(stream, word, start);
+    case none: break;
+    }
     seek(stream, start);
     return false;
 }
@@ -209,15 +242,32 @@ bool FemInput::controlElse(std::stringstream& stream, const std::string& word, b
     return true;
 }
 
-bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
+void FemInput::trackLoop(int f) {
+    const int variable = forOpen_[f] ? forVariables_[f] : -1;
+    int& counted = countedVariable_[std::size_t(f)];
+    if (counted == variable) return;
+    if (counted >= 0) {
+        auto entry = openLoopVariables_.find(counted);
+        if (entry != openLoopVariables_.end() && --entry->second <= 0) openLoopVariables_.erase(entry);
+    }
+    if (variable >= 0) ++openLoopVariables_[variable];
+    counted = variable;
+}
+
+bool FemInput::controlFor(std::stringstream& stream, bool execute, Skip& skip) {
     int position = tell(stream);
     int f = findPosition(forEntries_, position);
     // A loop whose first reading failed before it had a variable is set up again.
     bool known = f >= 0 && forVariables_[f] >= 0 && forVariables_[f] < int(expression_.symbolValues_.size());
     if (f >= 0) {
         forOpen_[f] = true;
+        trackLoop(f);
     } else {
         f = forOpen_.size();
+        // The lists of this file's own first, so that every entry of the shared ones has its place in them.
+        forPassed_.push_back(0);
+        forRepeating_.push_back(0);
+        countedVariable_.push_back(-1);
         appendGrowing(forOpen_, true);
         appendGrowing(controlBlocks_, -(f + 1));
         appendGrowing(forPositions_, position);
@@ -251,6 +301,7 @@ bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
             appended = true;
             int index = e.size() - 1;
             forVariables_[f] = index;
+            trackLoop(f);
             bool valid = !word.empty();
             for (char c : word) valid = valid && Str::isalnum(c);
             if (!valid) throw Error("Error en datos: Parámetro incorrecto [", word, "]", 3);
@@ -258,12 +309,14 @@ bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
             if (found == index) found = -1;
             if (found >= 0) {
                 if (found < e.predefinedCount_) throw Error("Error en datos: Parámetro reservado [", word, "]", 3);
-                for (int g = 0; g < forOpen_.size(); ++g)
-                    if (forOpen_[g] && forVariables_[g] == found)
-                        throw Error("Error en datos: Parámetro repetido [", word, "]", 3);
+                if (openLoopVariables_.count(found) != 0)
+                    for (int g = 0; g < forOpen_.size(); ++g)
+                        if (forOpen_[g] && forVariables_[g] == found)
+                            throw Error("Error en datos: Parámetro repetido [", word, "]", 3);
                 e.removeLast();
                 appended = false;
                 forVariables_[f] = found;
+                trackLoop(f);
             }
         }
         int variable = forVariables_[f];
@@ -335,15 +388,18 @@ bool FemInput::controlFor(std::stringstream& stream, Skip& skip) {
         const double runs = (end - start) / step;
         if (runs >= double(maxItems))
             throw Error("Error en datos: 'FOR' con más de ", std::to_string(maxItems), " iteraciones", 3);
-        if ((end < start && step > 0.0) || (end > start && step < 0.0)) {
-            skip = {2, f};
-        } else {
+        const bool empty = (end < start && step > 0.0) || (end > start && step < 0.0);
+        if (!empty) {
             // The runs of every loop of the text count together: a loop inside another adds its runs each
             // time the outer body reaches it.
             forRuns_ += static_cast<long long>(runs) + 1;
             if (forRuns_ > maxItems)
                 throw Error("Error en datos: 'FOR' con más de ", std::to_string(maxItems), " iteraciones", 3);
         }
+        // A loop in a branch being skipped is not run: its body is stepped over once, like that of a loop whose
+        // range is empty, and its END leaves the variable where the runs would have left it.
+        forPassed_[std::size_t(f)] = !execute || empty;
+        if (forPassed_[std::size_t(f)]) skip = {2, f};
         return true;
     } catch (...) {
         if (appended) e.removeLast();
@@ -368,31 +424,53 @@ bool FemInput::controlEnd(std::stringstream& stream, const std::string& word, in
         return true;
     }
     int f = -block - 1;
+    auto close = [&] {
+        forOpen_[f] = false;
+        trackLoop(f);
+        if (forRepeating_[std::size_t(f)]) {
+            forRepeating_[std::size_t(f)] = 0;
+            stopRepeating();
+        }
+        openBlocks_.pop_back();
+    };
     int variable = forVariables_[f];
     if (variable < 0 || variable >= int(expression_.symbolValues_.size())) {
-        forOpen_[f] = false;
-        openBlocks_.pop_back();
+        close();
         return true;
     }
     double& value = expression_.symbolValues_[std::size_t(variable)];
-    double step = forSteps_[f];
-    double next = value + step;
+    const double step = forSteps_[f], end = forEnds_[f];
+    auto runsOn = [step, end](double v) { return (step > 0.0 && !(v > end)) || (step < 0.0 && !(v < end)); };
     // A step too small to change the value would repeat the body for ever.
-    if (next == value) fail("Error en datos: 'FOR' con valor incremental nulo");
-    value = next;
-    if ((step > 0.0 && !(next > forEnds_[f])) || (step < 0.0 && !(next < forEnds_[f]))) {
-        // The next run reads the body again from its start up to here, and so will every run after it: a
-        // loop that is bound to pass the bound is refused now rather than after going over the text it allows.
-        const long long body = std::max(0, tell(stream) - forBodies_[f]);
-        const double later = std::floor((forEnds_[f] - next) / step) - 1.0;
-        forText_ += body;
-        if (forText_ > maxLoopText || (later > 0.0 && double(forText_) + later * double(body) > double(maxLoopText)))
-            throw Error("Error en datos: 'FOR' con más de ", std::to_string(maxItems), " iteraciones", 3);
-        seek(stream, forBodies_[f]);
-    } else {
-        forOpen_[f] = false;
-        openBlocks_.pop_back();
+    auto advance = [&] {
+        const double next = value + step;
+        if (next == value) fail("Error en datos: 'FOR' con valor incremental nulo");
+        value = next;
+    };
+    if (forPassed_[std::size_t(f)]) {
+        // The body was stepped over once; the steps of the runs alone (at most maxItems, as the FOR line
+        // checked) bring the variable to the first value past the end.
+        do advance();
+        while (runsOn(value));
+        close();
+        return true;
     }
+    advance();
+    if (!runsOn(value)) {
+        close();
+        return true;
+    }
+    // From here on the loop reads its body again, and every run after this one will read it again too: a
+    // loop bound to pass the budget with those bytes alone is refused now rather than after the work.
+    if (!forRepeating_[std::size_t(f)]) {
+        forRepeating_[std::size_t(f)] = 1;
+        startRepeating();
+    }
+    const long long body = std::max(0, tell(stream) - forBodies_[f]);
+    const double later = std::floor((end - value) / step) - 1.0;
+    if (later > 0.0 && double(workAgain()) + (1.0 + later) * double(body) > double(readWorkLimit_)) workExceeded();
+    spend(body);
+    seek(stream, forBodies_[f]);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,10 @@ int FemInput::readNumber(std::stringstream& stream, double& value, std::string& 
         word.resize(cut);
     }
     int status = 0;
-    if (expression_.evaluate(word, value, status, results, this)) return readFailed;
+    const long long work = expression_.work_;
+    const bool failed = expression_.evaluate(word, value, status, results, this);
+    spend(expression_.work_ - work);
+    if (failed) return readFailed;
     return status;
 }
 
@@ -145,13 +149,28 @@ bool FemInput::readLinespace(std::stringstream& stream, Vector<double>& list, st
     // A part closed by ',' stops at its end; the last part of the list allows for the rounding of the sums.
     auto generate = [&](bool last) {
         double a = part[0], b = count >= 2 ? part[1] : a, c = count >= 3 ? part[2] : 1.0;
-        for (double x = a;; x += c) {
+        auto more = [&](double x) {
             bool near = std::fabs(x - b) < 1e-12;
-            bool more = last ? ((x < b || near) && c > 0.0) || ((x > b || near) && c < 0.0)
-                             : (x <= b && c > 0.0) || (x >= b && c < 0.0);
-            if (!more) return;
-            if (std::size_t(list.size()) + values.size() >= std::size_t(maxItems))
-                throw Error("Error en datos: Vector con más de ", std::to_string(maxItems), " elementos", 3);
+            return last ? ((x < b || near) && c > 0.0) || ((x > b || near) && c < 0.0)
+                        : (x <= b && c > 0.0) || (x >= b && c < 0.0);
+        };
+        auto tooLong = [] {
+            return Error("Error en datos: Vector con más de ", std::to_string(maxItems), " elementos", 3);
+        };
+        // A part is counted before it is stored, so that a list too long is refused without filling it: by
+        // its length where that leaves no doubt, else by the same additions that make its values. A step too
+        // small to move the value would repeat it up to the cap.
+        const std::size_t held = std::size_t(list.size()) + values.size();
+        const std::size_t room = std::size_t(maxItems) - std::min(std::size_t(maxItems), held);
+        const double estimate = (b - a) / c;
+        if (!(estimate < double(room) - 2.0)) {
+            std::size_t n = 0;
+            for (double x = a; more(x); x += c)
+                if (++n > room || x + c == x) throw tooLong();
+        }
+        if (estimate > 0.0) values.reserve(values.size() + std::size_t(std::min(estimate, double(room))) + 2);
+        for (double x = a; more(x); x += c) {
+            if (std::size_t(list.size()) + values.size() >= std::size_t(maxItems) || x + c == x) throw tooLong();
             values.push_back(last && std::fabs(x) < 1e-12 ? 0.0 : x);
         }
     };

@@ -116,6 +116,7 @@ bool Fem::readText(const char* textOrFile, bool isFile, bool check, int mode) {
     }
     // The last line always ends.
     input_ << '\r';
+    startReading();
 
     std::string word;
     while (pointNext(input_, true) != tokenEnd) {

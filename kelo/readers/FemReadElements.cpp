@@ -130,8 +130,9 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
         // The rest of the entry is read again for every listed point or line, from here. A point or line
         // whose entry fails gets back what it had; those before it in the list keep what they received.
         const int start = inputPosition(input);
+        LineAgain again(*this);
         for (int k = 0; k < list.size(); ++k) {
-            inputMoveTo(input, start);
+            again.moveTo(input, start, k);
             if (pointSection) {
                 Point* point = pointById(list[k]);
                 if (!point) throw dataError(item, " inexistente [", list[k], "]");

@@ -63,8 +63,9 @@ bool Fem::readMesh(std::stringstream& input, std::string& word) {
 
         // The values are read again, and their expressions evaluated again, for every listed line.
         const int start = inputPosition(input);
+        LineAgain again(*this);
         for (int k = 0; k < list.size(); ++k) {
-            inputMoveTo(input, start);
+            again.moveTo(input, start, k);
             const int n = list[k];
             Line* line = lineById(n);
             if (!line) throw dataError("Error en datos: Mallado en línea inexistente [", n, "]");

@@ -29,8 +29,9 @@ void Fem::readListed(std::stringstream& input, std::string& word, const Vector<E
         // The state and the values are read again, and their expressions evaluated again, for every listed
         // entity; one listed twice receives the line twice.
         const int start = inputPosition(input);
+        LineAgain again(*this);
         for (int k = 0; k < list.size(); ++k) {
-            inputMoveTo(input, start);
+            again.moveTo(input, start, k);
             Entity* entity = nullptr;
             if constexpr (std::is_same_v<Entity, Point>)
                 entity = &entities == &points_ ? pointById(list[k]) : reading::findId(entities, list[k]);

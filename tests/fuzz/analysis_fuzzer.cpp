@@ -6,7 +6,8 @@
 //
 // A text may rightly ask for long work: loops that read their bodies again, lines divided many times, many
 // load states. The fuzzer is after faults, not long work, so the text goes through a budget of bytes read
-// that counts every byte a loop reads again, and a model larger than a small one is not analysed.
+// that counts every byte a loop reads again, the model's budget of reading work is lowered, its reading has a
+// budget of memory, and a model larger than a small one is not analysed.
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "budget_text.h"
+#include "memory_budget.h"
 #include "kelo/analysis/AnalysisStaticLineal.h"
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
@@ -54,11 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     kelo::Fem model;
+    model.readWorkLimit_ = fuzzReadWork;
     BudgetText text(300000);
     std::ios& stream = model.input_;
     std::streambuf* own = stream.rdbuf(&text);
     bool read = false;
     try {
+        MemoryBudget memory;
         read = !model.read(bytes.c_str(), false, true, 0);
     } catch (const kelo::Error&) {
     } catch (const OutOfBudget&) {

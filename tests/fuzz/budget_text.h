@@ -1,6 +1,11 @@
 // The input text of a fuzzed model, read through a buffer that counts every byte taken and every move and
 // gives up past a budget: a text may rightly ask for long loops, and the fuzzer is after faults, not long
 // work. Writing appends, as the model reader appends each text it is given.
+//
+// The model's own budget of reading work (what loops and lists read again, the words they take and the
+// expressions they evaluate) is lowered for a fuzzed input to fuzzReadWork, a few milliseconds of work
+// without the sanitizers: so the inputs that ask for much work end on the model's own refusal, which the
+// fuzzer then tries too, rather than on seconds of instrumented work.
 
 #pragma once
 
@@ -10,6 +15,8 @@
 #include <string>
 
 struct OutOfBudget {};
+
+constexpr long long fuzzReadWork = 2000000;
 
 class BudgetText : public std::streambuf {
 public:

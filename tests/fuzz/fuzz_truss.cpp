@@ -6,10 +6,9 @@
 // back as it was) is a finding.
 //
 // A text may rightly ask for long work and much memory (many points, high load-state numbers); the fuzzer is
-// after faults, so each input gets a budget of bytes read and of memory held. Past the memory budget every
-// allocation fails as on a full machine, which the model must report as an error and survive.
+// after faults, so each input gets a budget of bytes read, of reading work and of memory held. Past the memory
+// budget every allocation fails as on a full machine, which the model must report as an error and survive.
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "budget_text.h"
+#include "memory_budget.h"
 #include "kelo/core/Error.h"
 #include "kelo/language/LanguageQor.h"
 #include "kelo/elements/Element.h"
@@ -30,62 +30,15 @@
 
 namespace {
 
-// Memory held by the program, and the part of it an input may take while it runs (0: no limit).
-std::size_t heldBytes = 0;
-std::size_t heldLimit = 0;
-
-void* take(std::size_t size) {
-    if (heldLimit != 0 && heldBytes + size > heldLimit) throw std::bad_alloc();
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (!p) throw std::bad_alloc();
-    heldBytes += malloc_usable_size(p);
-    return p;
-}
-
-void give(void* p) noexcept {
-    if (!p) return;
-    heldBytes -= malloc_usable_size(p);
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return take(size); }
-void* operator new[](std::size_t size) { return take(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return take(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return take(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { give(p); }
-void operator delete[](void* p) noexcept { give(p); }
-void operator delete(void* p, std::size_t) noexcept { give(p); }
-void operator delete[](void* p, std::size_t) noexcept { give(p); }
-
-namespace {
-
 using kelo::FemQor;
-
-// Sets the memory an input may take on top of what is held before it, for as long as it lives.
-class MemoryBudget {
-public:
-    explicit MemoryBudget(std::size_t bytes) { heldLimit = heldBytes + bytes; }
-    ~MemoryBudget() { heldLimit = 0; }
-};
 
 // A model whose input goes through a budget.
 class Model {
 public:
-    Model() : text_(300000) { own_ = static_cast<std::ios&>(model_.input_).rdbuf(&text_); }
+    Model() : text_(300000) {
+        own_ = static_cast<std::ios&>(model_.input_).rdbuf(&text_);
+        model_.readWorkLimit_ = fuzzReadWork;
+    }
     ~Model() { static_cast<std::ios&>(model_.input_).rdbuf(own_); }
     FemQor& operator*() { return model_; }
     FemQor* operator->() { return &model_; }
@@ -185,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t zero = bytes.find('\0');
     const std::string text = bytes.substr(0, zero);
-    MemoryBudget memory(std::size_t(256) << 20);
+    MemoryBudget memory;
     try {
         Model model;
         if (model->read(text.c_str(), false, true, 0)) finding("a text read as a missing file");

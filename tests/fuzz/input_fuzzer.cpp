@@ -1,16 +1,19 @@
 // Feeds arbitrary bytes to the reader of an input text: tokens, numbers and expressions, number lists,
 // titles, and the IF and FOR statements that run while the text is read; then to the general model reader
-// (fuzz_model.cpp). Data errors (kelo::Error) are the expected outcome of bad input; anything else (a crash,
-// a sanitizer report, another exception, a hang) is a finding.
+// (fuzz_model.cpp). Data errors (kelo::Error) are the expected outcome of bad input, and so is a failed
+// allocation past the input's memory budget; anything else (a crash, a sanitizer report, another exception, a
+// hang) is a finding.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
 
 #include "budget_text.h"
+#include "memory_budget.h"
 #include "kelo/core/Error.h"
 #include "kelo/core/Vector.h"
 #include "kelo/language/FemInput.h"
@@ -124,10 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BudgetText text(300000);
     text.sputn(bytes.data(), std::streamsize(bytes.size()));
     Reader reader;
+    reader.readWorkLimit_ = fuzzReadWork;
     std::ios& stream = reader.input_;
     std::streambuf* own = stream.rdbuf(&text);
     try {
+        MemoryBudget memory;
         readText(reader, text);
+    } catch (const std::bad_alloc&) {
+        // The memory budget ran out where the lexer lets the system's failure through (a list's room).
+        text.unlimited();
     } catch (const kelo::Error&) {
         text.unlimited();
         reader.positionError(0);

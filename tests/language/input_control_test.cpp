@@ -59,6 +59,16 @@ std::string errorOf(const std::string& text)
     return "no error";
 }
 
+// The words read, or the message of the data error that ends the reading.
+std::string wordsOrError(Model& f, const std::string& text)
+{
+    try {
+        return readAll(f, text);
+    } catch (const kelo::Error& error) {
+        return error.message_;
+    }
+}
+
 struct Case {
     const char* text;
     const char* expected;
@@ -206,11 +216,15 @@ TEST_F(InputControl, Errors)
     }
 }
 
-// The loops of one text may go over at most maxLoopText bytes again, all runs of all loops together and
-// skipped IF bodies included; a text that asks for more is refused as soon as that is certain.
-TEST_F(InputControl, TheTextLoopsReadAgainIsBounded)
+// What loops do beyond reading their text once (the text they read again, the words they take and the
+// expressions they evaluate, all runs of all loops together and skipped bodies included) is bounded by one
+// budget of work. A loop bound to pass it with the bytes it reads again alone is refused at its first END,
+// before doing the work; one whose runs cost more than their bytes is refused as soon as it passes. The
+// message names the budget.
+TEST_F(InputControl, TheWorkOfReadingAgainIsBounded)
 {
-    const std::string cap = "Error en datos: 'FOR' con más de 10000000 iteraciones";
+    using kelo::FemInput;
+    const std::string budget = "Error en datos: Lectura de datos con más de 500000000 operaciones";
     const std::string comment = "$" + std::string(4000, 'c') + "\n";
     std::string skipped;
     while (skipped.size() < 65536) skipped += " a b c d e f g h\n";
@@ -218,21 +232,17 @@ TEST_F(InputControl, TheTextLoopsReadAgainIsBounded)
     const struct {
         const char* name;
         std::string text;
-        std::string expected;   // the words read, or the error
+        std::string expected;  // the words read, or the error
+        bool atOnce;           // refused before any work of reading again, being bound to pass the budget
     } cases[] = {
-        {"few runs over a long comment", "FOR i=1,3\n" + comment + " i\nEND", "1 2 3"},
-        {"many runs over a long comment", "FOR i=1,9999999\n" + comment + "END", cap},
-        {"a skipped IF body", "FOR i=1,1000000\n IF 0==1\n" + skipped + " END\nEND", cap},
-        {"a taken IF around a skipped ELSE", "FOR i=1,1000000\n IF 1==1\n ELSE\n" + skipped + " END\nEND", cap},
-        {"descending", "FOR i=9999999,1,-1\n" + comment + "END", cap},
-        // Each loop alone stays within the bound; the outer one re-reads the inner one's text too.
-        {"nested", "FOR i=1,120\n FOR j=1,1\n" + megabyte + " END\nEND", cap},
-        {"nested, inner loop long", "FOR i=1,3\n FOR j=1,30000\n" + comment + " END\nEND", cap},
-        // Many runs of a short body stay far below the bound.
-        {"many runs of a short body", "FOR i=1,100000\n $ x\nEND\n i", "100001"},
-        // 100 runs after the first over a body of 10^6 bytes (the FOR line's end to the END line's end).
-        {"at the bound", "FOR i=1,101\n" + std::string(999995, '$') + "\nEND\n i", "102"},
-        {"past the bound", "FOR i=1,101\n" + std::string(999996, '$') + "\nEND\n i", cap},
+        {"few runs over a long comment", "FOR i=1,3\n" + comment + " i\nEND", "1 2 3", false},
+        {"many runs over a long comment", "FOR i=1,9999999\n" + comment + "END", budget, true},
+        {"a skipped IF body", "FOR i=1,1000000\n IF 0==1\n" + skipped + " END\nEND", budget, true},
+        {"a taken IF around a skipped ELSE", "FOR i=1,1000000\n IF 1==1\n ELSE\n" + skipped + " END\nEND", budget, true},
+        {"descending", "FOR i=9999999,1,-1\n" + comment + "END", budget, true},
+        // Each loop alone stays within the budget; the outer one reads the inner one's text again too.
+        {"nested", "FOR i=1,1200\n FOR j=1,1\n" + megabyte + " END\nEND", budget, true},
+        {"many runs of a short body", "FOR i=1,100000\n $ x\nEND\n i", "100001", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,9 +253,122 @@ TEST_F(InputControl, TheTextLoopsReadAgainIsBounded)
         } catch (const kelo::Error& error) {
             EXPECT_EQ(error.kind_, 3);
             got = error.message_;
+            if (c.atOnce) {
+                EXPECT_EQ(model.workAgain(), 0);
+            } else {
+                EXPECT_GT(model.workAgain(), 0);
+            }
         }
         EXPECT_EQ(got, c.expected);
     }
+}
+
+// The budget at its edge, lowered so that the cases stay small. A run after the first costs the bytes from the
+// end of the FOR line to the end of its END (moved back over and read again) and the words it takes; the
+// expressions it evaluates cost their characters and each name they use more.
+TEST_F(InputControl, TheBudgetOfReadingAgainAtItsEdge)
+{
+    using kelo::FemInput;
+    const long long limit = 100000;
+    const std::string budget = "Error en datos: Lectura de datos con más de 100000 operaciones";
+    // 11 runs over a comment of n bytes: 10 runs after the first, each costing n + 5 bytes (the comment, its
+    // line ends and END) and the word END.
+    auto comment = [](int n) { return "FOR i=1,11\n$" + std::string(std::size_t(n - 1), 'c') + "\nEND\n i"; };
+    const int fits = int(limit / 10) - 5 - FemInput::wordWork;
+    std::string nest = "i";
+    for (int k = 0; k < 40; ++k) nest = "sin(" + nest + ")";
+    auto costly = [&](int runs) { return "FOR i=1," + std::to_string(runs) + "\n IF " + nest + " < 2\n END\nEND"; };
+    auto cheap = [](int runs) { return "FOR i=1," + std::to_string(runs) + "\n IF i < 2\n END\nEND"; };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+        long long spent;  // the work of reading again, when it is known exactly
+    } cases[] = {
+        {"at the budget", comment(fits), "12", limit},
+        {"past the budget", comment(fits + 1), budget, limit + 10},
+        // Bound to pass the budget with its bytes alone: refused at the first END.
+        {"far past the budget", comment(20 * fits), budget, 0},
+        // Each loop alone stays within the budget; their runs together do not.
+        {"nested loops", "FOR i=1,10\n FOR j=1,30\n$" + std::string(400, 'c') + "\n END\nEND", budget, -1},
+        {"nested loops, fewer runs", "FOR i=1,7\n FOR j=1,30\n$" + std::string(400, 'c') + "\n END\nEND", "", -1},
+        // The same runs that cost little with a plain condition pass the budget with a costly one.
+        {"costly expressions, few runs", costly(10), "", -1},
+        {"costly expressions, many runs", costly(100), budget, -1},
+        {"cheap expressions, many runs", cheap(100), "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model;
+        model.readWorkLimit_ = limit;
+        EXPECT_EQ(wordsOrError(model, c.text), c.expected);
+        if (c.spent >= 0) {
+            EXPECT_EQ(model.workAgain(), c.spent);
+        }
+    }
+}
+
+// A loop in a branch that is not taken is stepped over once, not run: its text is read once however many runs
+// it asks for, and its variable ends where the runs would have left it. Its FOR line is read as always.
+TEST_F(InputControl, ALoopInASkippedBranchIsNotRun)
+{
+    const Case cases[] = {
+        {"IF 0==1\n FOR i=1,9999999\n a\n END\nEND\n i", "1e+07"},
+        {"IF 0==1\n FOR i=1,5000\n FOR j=1,5000\n a\n END\n END\nEND\n i j", "5001 5001"},
+        // The inner FOR line is read once, with the outer variable at its start.
+        {"IF 0==1\n FOR i=1,5000\n FOR j=i,3\n END\n END\nEND\n i j", "5001 4"},
+        {"IF 0==1\n FOR i=0,1,0.25\n END\nEND\n i", "1.25"},
+        {"IF 0==1\n FOR i=3,1\n END\nEND\n i", "4"},
+        {"IF 1==1\n b\nELSE\n FOR i=1,3\n a\n END\nEND\n i", "b 4"},
+        // What the FOR line holds is still checked.
+        {"IF 0==1\n FOR i=1,2,0\n END\nEND", "Error en datos: 'FOR' con valor incremental nulo"},
+        {"IF 0==1\n FOR i=1e20,1e20+1e6\n END\nEND", "Error en datos: 'FOR' con valor incremental nulo"},
+        {"IF 0==1\n FOR i=1,1e8\n END\nEND", "Error en datos: 'FOR' con más de 10000000 iteraciones"},
+        {"IF 0==1\n FOR sen=1,2\n END\nEND", "Error en datos: Parámetro reservado [sen]"},
+        {"IF 0==1\n FOR i=1,2\n END", "Error en datos: 'IF' sin 'END'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Model model;
+        EXPECT_EQ(wordsOrError(model, c.text), c.expected);
+        EXPECT_EQ(model.workAgain(), 0);
+    }
+    // In a loop, a branch not taken in one run and taken in another.
+    Model model;
+    EXPECT_EQ(readAll(model, "FOR k=1,3\n IF k==2\n FOR i=1,k\n a\n END\n END\nEND\n i"), "a a 4");
+}
+
+// A loop variable may be that of no loop still open: so it is found among many loops, one after another or
+// nested, open or closed.
+TEST_F(InputControl, ALoopVariableInUseIsFoundAmongManyLoops)
+{
+    const std::string repeated = "Error en datos: Parámetro repetido [i]";
+    std::string many;
+    for (int k = 0; k < 1000; ++k) many += "FOR i=1,1\nEND\n";
+    std::string deep, ends;
+    for (int k = 0; k < 300; ++k) {
+        deep += "FOR v" + std::to_string(k) + "=1,1\n";
+        ends += "END\n";
+    }
+    const Case cases[] = {
+        {"FOR i=1,2\n FOR i=1,2\n END\nEND", repeated.c_str()},
+        {"FOR i=1,1\n FOR j=1,1\n  FOR i=1,1\n  END\n END\nEND", repeated.c_str()},
+        {"FOR i=3,1\n FOR i=1,2\n END\nEND", repeated.c_str()},
+        {"FOR i=1,2\nEND\nFOR j=1,1\n FOR i=1,1\n  i\n END\nEND", "1"},
+        {"FOR i=1,2\n FOR j=1,2\n END\n FOR j=5,5\n  j\n END\nEND", "5 5"},
+        {"IF 0==1\n FOR i=1,2\n  FOR i=1,2\n  END\n END\nEND", repeated.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Model model;
+        EXPECT_EQ(wordsOrError(model, c.text), c.expected);
+    }
+    Model model;
+    EXPECT_EQ(readAll(model, many + " i"), "2");
+    Model nested;
+    EXPECT_EQ(readAll(nested, deep + "FOR i=1,1\n" + " i\nEND\n" + ends), "1");
+    Model again;
+    EXPECT_THROW(readAll(again, deep + "FOR v0=1,1\nEND\n" + ends), kelo::Error);
 }
 
 TEST_F(InputControl, AFailedLoopRemovesTheNameItAdded)
@@ -329,4 +452,38 @@ TEST_F(InputControl, DeepNestingDoesNotExhaustTheStack)
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
     EXPECT_EQ(job.result, "z");
+}
+
+// The statements are told from other words without a search of the vocabulary when a word is longer than six
+// bytes or holds anything but ASCII letters, and a keyword written in full is taken for itself: so every form
+// that matching accepts for them, in every vocabulary set, is one to six ASCII letters, and their English and
+// accent-free forms are the keyword itself.
+TEST_F(InputControl, EveryFormOfAStatementKeywordIsAShortPlainWord)
+{
+    auto check = [] {
+        const kelo::Matrix<std::string>& commands = kelo::Language::commands_;
+        int found = 0;
+        for (int r = 0; r < commands.rows(); ++r) {
+            const std::string& keyword = commands[r][0];
+            if (keyword != "IF" && keyword != "ELSE" && keyword != "ELSEIF" && keyword != "FOR" && keyword != "END")
+                continue;
+            ++found;
+            for (int c = 0; c <= 5; ++c) {
+                SCOPED_TRACE(keyword + " column " + std::to_string(c));
+                const std::string& form = commands[r][c];
+                EXPECT_TRUE(!form.empty() && form.size() <= 6);
+                for (char ch : form) EXPECT_TRUE(ch >= 'A' && ch <= 'Z');
+            }
+            EXPECT_EQ(commands[r][1], keyword);
+            EXPECT_EQ(commands[r][4], keyword);
+        }
+        EXPECT_EQ(found, 5);
+    };
+    kelo::test::mergeFem();
+    check();
+    kelo::test::mergeTruss();
+    check();
+    // And they are read as before, shortened forms too.
+    EXPECT_EQ(readAll(f, "if 0==1\n a\nElseIf 1==1\n b\nelse\n c\neNd"), "b");
+    EXPECT_EQ(errorOf("IF 0==1\n a\nELSEI 1==1\n b\nEND"), "Error en datos: 'ELSEI' sin 'IF'");
 }

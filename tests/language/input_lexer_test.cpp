@@ -187,7 +187,15 @@ TEST_F(InputLexer, ReadFileTakesUtf8)
         // A character the program's texts cannot hold is refused on its line, lone CRs and LFs counted.
         {"euro sign", "A\r\nB\rC\n 5 \xE2\x82\xAC\r\n", "Error en datos: Carácter no permitido en la línea [4]"},
         {"beyond the first plane", "\xC3\xB3 \xF0\x9F\x98\x80", "Error en datos: Carácter no permitido en la línea [1]"},
-        {"byte order mark", "\xEF\xBB\xBFPUNTOS", "Error en datos: Carácter no permitido en la línea [1]"},
+        // The byte-order mark that some editors write first is no character of the text: the file reads as it
+        // would without it, whatever follows. Anywhere else it is a character like the euro sign.
+        {"byte order mark", "\xEF\xBB\xBFPUNTOS", "PUNTOS"},
+        {"byte order mark, accents", "\xEF\xBB\xBFT\xC3\x8DTULO x\n", "T\xCDTULO x\r\n"},
+        {"byte order mark, Windows-1252", "\xEF\xBB\xBFTENSI\xD3N\r\n", "TENSI\xD3N\r\n"},
+        {"byte order mark alone", "\xEF\xBB\xBF", ""},
+        {"byte order mark on a later line", "PUNTOS\r\n\xEF\xBB\xBF 1 0 0\r\n",
+         "Error en datos: Carácter no permitido en la línea [2]"},
+        {"byte order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBFPUNTOS", "Error en datos: Carácter no permitido en la línea [1]"},
     };
     TempFiles files;
     for (const auto& c : cases) {

@@ -226,19 +226,39 @@ TEST_F(InputNumbers, ListFaults)
               "Error en datos: Vector (:1-1] con incremento nulo");
 }
 
+// A list holds at most 10^7 numbers, those the caller's list already holds included; a longer one is refused
+// before it is filled (a part is counted first).
 TEST_F(InputNumbers, ListsAreCapped)
 {
-    kelo::Vector<double> values;
-    EXPECT_EQ(errorOf([&] { f.readLinespace(text("1:10000001"), values, word); }),
-              "Error en datos: Vector con más de 10000000 elementos");
-    EXPECT_EQ(values.size(), 0);
-    EXPECT_EQ(errorOf([&] { f.readLinespace(text("1:5000000,1:5000001"), values, word); }),
-              "Error en datos: Vector con más de 10000000 elementos");
-    // A step too small to move the value would never end.
-    EXPECT_EQ(errorOf([&] { f.readLinespace(text("1e20:1e20+1e6"), values, word); }),
-              "Error en datos: Vector con más de 10000000 elementos");
-    EXPECT_FALSE(f.readLinespace(text("1:10000000"), values, word));
-    EXPECT_EQ(values.size(), 10000000);
+    const std::string cap = "Error en datos: Vector con más de 10000000 elementos";
+    const struct {
+        const char* text;
+        int before;      // numbers the list holds already
+        int size;        // what it holds after, or -1 refused
+    } cases[] = {
+        {"1:10000000", 0, 10000000},
+        {"1:10000001", 0, -1},
+        {"1:1e15", 0, -1},
+        {"10000001:1:-1", 0, -1},
+        {"1:5000000,1:5000001", 0, -1},
+        {"1:1e15,5", 0, -1},
+        {"0:1:1e-7", 0, -1},
+        {"1:9999999", 1, 10000000},
+        {"1:9999999", 2, -1},
+        // A step too small to move the value would repeat it for ever.
+        {"1e20:1e20+1e6", 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        kelo::Vector<double> values(c.before, 0.0);
+        if (c.size < 0) {
+            EXPECT_EQ(errorOf([&] { f.readLinespace(text(c.text), values, word); }), cap);
+            EXPECT_EQ(values.size(), c.before);
+        } else {
+            EXPECT_FALSE(f.readLinespace(text(c.text), values, word));
+            EXPECT_EQ(values.size(), c.size);
+        }
+    }
 }
 
 TEST_F(InputNumbers, IdentifierLists)
