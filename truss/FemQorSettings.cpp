@@ -187,8 +187,9 @@ bool FemQor::readConstraints(std::stringstream& input) {
         }
         const int start = inputPosition(input);
         const int count = newJoints ? 1 : targets.size();
+        LineAgain again(*this);
         for (int t = 0; t < count; ++t) {
-            inputMoveTo(input, start);
+            again.moveTo(input, start, t);
             PointQor* point = nullptr;
             if (!newJoints) {
                 pointIndex_.follow(points_);

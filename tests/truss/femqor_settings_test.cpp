@@ -188,4 +188,41 @@ TEST_F(FemQorSettings, LimitsRefused) {
         EXPECT_EQ(readError(headText() + "RESTRICCIONES_OPTIMIZACIÓN\r\n" + c.text), c.message) << c.text;
 }
 
+// The truss's own list readers read the rest of a line again for every listed point after the first: that work
+// counts against the reading budget, so a short line cannot ask for unbounded work; a long list of cheap lines
+// and a short list of costly ones still read.
+TEST_F(FemQorSettings, ALineReadAgainForEveryListedPointIsBounded) {
+    std::string nest = "1";
+    for (int k = 0; k < 40; ++k) nest = "sin(" + nest + ")";
+    const std::string costly = "0*" + nest;
+    const std::string budget = "Error en datos: Lectura de datos con más de 1000000 operaciones";
+    // 3 items and 3000 items, all of them points of the head text.
+    const std::string few = "1:3", many = "1:3:0.001";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;   // empty: the text reads
+    } cases[] = {
+        {"limits, few items", "RESTRICCIONES_OPTIMIZACIÓN\r\n" + few + " BORDE X " + costly + " 2\r\n", ""},
+        {"limits, many items", "RESTRICCIONES_OPTIMIZACIÓN\r\n" + many + " BORDE X " + costly + " 2\r\n", budget},
+        {"limits, many items, cheap", "RESTRICCIONES_OPTIMIZACIÓN\r\n" + many + " BORDE X 0 2\r\n", ""},
+        {"loads, few items", "CARGAS_GLOBALES_PUNTOS\r\n" + few + " 1 " + costly + " -1\r\n", ""},
+        {"loads, many items", "CARGAS_GLOBALES_PUNTOS\r\n" + many + " 1 " + costly + " -1\r\n", budget},
+        {"loads, many items, cheap", "CARGAS_GLOBALES_PUNTOS\r\n" + many + " 1 0 -1\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FemQor model;
+        model.readWorkLimit_ = 1000000;
+        std::string message;
+        try {
+            readText(model, headText() + c.text, false);
+        } catch (const kelo::Error& e) {
+            EXPECT_EQ(e.kind_, 3);
+            message = e.message_;
+        }
+        EXPECT_EQ(message, c.expected);
+    }
+}
+
 }  // namespace
