@@ -350,6 +350,8 @@ void OptimizationCompliance::anticipateTopologies(int next) {
             prepare();
             resumeTopology(0);
             return true;
+        } catch (const Numerical::Abandoned&) {
+            throw;   // the iteration is left: the pause brings the model back
         } catch (...) {
             resumeTopology(0);
             anticipating_ = false;
@@ -428,6 +430,13 @@ void OptimizationCompliance::anticipateRetry(int candidate) {
 }
 
 std::size_t OptimizationCompliance::programmesHeld() const { return ahead_ ? ahead_->held() : 0; }
+
+void OptimizationCompliance::abandonIteration() {
+    // The solves under way for the iteration stop; the next search lays its programmes out afresh.
+    if (ahead_) ahead_->clear();
+    outlines_.clear();
+    anticipating_ = false;
+}
 
 void OptimizationCompliance::optimizeTopology() {
     FemQor& model = *model_;

@@ -38,6 +38,7 @@ public:
     // Solves the programme of the truss with every bar switched on, whose displacements bound the retries.
     void prepareRetryBounds() override;
     void anticipateRetry(int candidate) override;
+    void abandonIteration() override;
     // True when a lower bound of the retry's mass on the model is above `best` by the loop's margin and more.
     bool retryCannotWin(double best) override;
     // A lower bound of the mass the retry on the model can end at (0 when none is known): the work of the

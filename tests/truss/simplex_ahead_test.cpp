@@ -338,6 +338,85 @@ TEST(SimplexAhead, CallingOffDropsWhatWaits) {
 
 namespace {
 
+// A programme of a few hundred dense rows, each solve taking a while: maximise a weighted sum of n goods under m
+// capacities, the numbers drawn from a seeded generator.
+Programme wide(unsigned seed, int n = 60, int m = 300) {
+    Programme p{n, m, {}, {}, {}, {}, {}, {}, {}, {}};
+    auto draw = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return 1.0 + static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int j = 0; j < n; ++j) {
+        p.costs.push_back(-draw());
+        p.columnTypes.push_back(2);
+        p.columnLower.push_back(0.0);
+    }
+    for (int i = 0; i < m; ++i) {
+        p.rowTypes.push_back(1);
+        p.rowLower.push_back(0.0);
+        p.rowUpper.push_back(100.0 * draw());
+        for (int j = 0; j < n; ++j) p.entries.push_back({i + 1, j + 1, draw()});
+    }
+    return p;
+}
+
+struct AbandonScope {
+    explicit AbandonScope(std::function<bool()> f) { kelo::Numerical::abandon_ = std::move(f); }
+    ~AbandonScope() { kelo::Numerical::abandon_ = nullptr; }
+};
+
+}  // namespace
+
+// Work abandoned while a solution is taken: the wait for a worker ends, or the solve on the taking thread
+// stops, with Numerical::Abandoned; the programme stays held and is handed out later as ever. Programmes
+// forgotten or cleared while their solves run are abandoned, and the others' solutions are untouched.
+TEST(SimplexAhead, AbandonedWorkLeavesWhatIsHeldSound) {
+    const Programme p = wide(7);
+    const InTurn expected = inTurn(p);
+    ASSERT_FALSE(expected.first.failed);
+    for (int workers : {0, 1}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        SimplexAhead ahead(workers);
+        ahead.add(p.task(), 0);
+        auto lp = p.holder(p.costs);
+        bool taken = false;
+        {
+            AbandonScope abandon([] { return true; });
+            try {
+                taken = ahead.take(*lp);
+            } catch (const kelo::Numerical::Abandoned&) {
+            }
+        }
+        // Without workers the taking thread solves it, and stops; with one, it may have been solved first.
+        if (workers == 0) {
+            EXPECT_FALSE(taken);
+        }
+        if (!taken) {
+            lp = p.holder(p.costs);
+            ASSERT_TRUE(ahead.take(*lp));
+        }
+        EXPECT_TRUE(sameBits(expected.first, *lp));
+    }
+
+    std::vector<Programme> many;
+    for (unsigned k = 0; k < 24; ++k) many.push_back(wide(100 + k));
+    SimplexAhead ahead(3);
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < many.size(); ++k) ids.push_back(ahead.add(many[k].task(), static_cast<long>(k)));
+    for (std::size_t k = 0; k < many.size(); k += 3) ahead.forget(ids[k]);
+    for (std::size_t k = 0; k < many.size(); ++k) {
+        if (k % 3 == 0) continue;
+        auto lp = many[k].holder(many[k].costs);
+        ASSERT_TRUE(ahead.take(*lp)) << k;
+        EXPECT_TRUE(sameBits(inTurn(many[k]).first, *lp)) << k;
+    }
+    for (std::size_t k = 0; k < many.size(); ++k) ahead.add(many[k].task(), static_cast<long>(k));
+    ahead.clear();
+    EXPECT_EQ(ahead.held(), 0u);
+}
+
+namespace {
+
 // The optimization that solves every programme when its step comes, as without workers.
 class OneAfterAnother : public kelo::OptimizationCompliance {
 public:
