@@ -278,8 +278,13 @@ void SimplexAhead::work(Worker& me) {
 
 bool SimplexAhead::solve(Entry& entry) {
     try {
-        Numerical::simplex(entry.task.programme, entry.task.again, entry.first, entry.second,
-                           entry.task.againWhen);
+        const Task& t = entry.task;
+        if (!t.growFrom.empty()) {
+            entry.second = LinearSolution{};
+            Numerical::simplexGrowing(t.programme, t.growFrom, t.step, entry.first);
+        } else {
+            Numerical::simplex(t.programme, t.again, entry.first, entry.second, t.againWhen);
+        }
     } catch (const Numerical::Abandoned&) {
         entry.broken = true;
         return false;

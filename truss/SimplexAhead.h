@@ -32,6 +32,10 @@ public:
         std::vector<double> again;   // costs of the second solve; empty for none
         // Whether the second solve is wanted after the first one's solution; empty: always. Called on a worker.
         std::function<bool(const LinearSolution&)> againWhen;
+        // With rows flagged here, the programme is solved as Numerical::simplexGrowing grows it from them, `step`
+        // rows at most a round (no second solve then).
+        std::vector<char> growFrom;
+        std::size_t step = 0;
     };
 
     // workers < 0: preset_ when that is set, else as many as suit the machine. With none, nothing is solved

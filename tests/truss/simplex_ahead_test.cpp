@@ -500,7 +500,12 @@ TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string inTurn = runBytes(c.text, false, c.name);
+        std::string inTurn;
+        {
+            // Without workers the programme of the ground structure is solved one pass after the other too.
+            WorkersScope none(0);
+            inTurn = runBytes(c.text, false, c.name);
+        }
         ASSERT_GT(inTurn.size(), 1000u);
         for (int count : {1, 3}) {
             SCOPED_TRACE(std::to_string(count) + " workers");
@@ -515,5 +520,54 @@ TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
                 EXPECT_GT(watch.mostCandidates, static_cast<int>(bound));
             }
         }
+    }
+}
+
+// The programme of the ground structure at the start of a run, its plain and perturbed passes solved side by
+// side on workers, whole or grown from each joint's short bars: the truss it leaves is bit for bit the one the
+// passes solved one after the other leave, and nothing stays held for it.
+TEST(SimplexAhead, TheGroundStructuresPassesSideBySideLeaveWhatTheyLeaveInTurn) {
+    optimization_test::HooksScope hooks;
+    const std::string text = optimization_run::layoutText(
+        {"cantilever", 8, 8, 2, 1, optimization_run::leftEdge(8), {{7, 0, 0, -260.0 / 7850.0}}, 6});
+    struct Outcome {
+        double objective = 0.0;
+        std::vector<double> areas;
+        int degree = 0;
+        std::size_t held = 0;
+    };
+    auto firstProgramme = [&text](int workers) {
+        WorkersScope scope(workers);
+        optimization_test::Truss run(text);
+        kelo::OptimizationCompliance& o = *run.optimization;
+        o.initialize();
+        o.firstProgramme_ = true;
+        o.optimizeTopology();
+        o.firstProgramme_ = false;
+        Outcome out;
+        out.objective = o.objective_;
+        for (int b = 0; b < run.model.elements_.size(); ++b)
+            out.areas.push_back(run.model.elements_[b]->active_ ? run.model.elements_[b]->values_[0] : -1.0);
+        out.degree = run.model.GradoHiperestaticidad(1);
+        out.held = o.programmesHeld();
+        return out;
+    };
+    for (int grownFrom : {kelo::OptimizationCompliance::growFrom_, 0}) {
+        SCOPED_TRACE(grownFrom == 0 ? "grown" : "whole");
+        const int kept = kelo::OptimizationCompliance::growFrom_;
+        kelo::OptimizationCompliance::growFrom_ = grownFrom;
+        const Outcome inTurn = firstProgramme(0);
+        for (int workers : {1, 2}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const Outcome sideBySide = firstProgramme(workers);
+            EXPECT_EQ(std::memcmp(&sideBySide.objective, &inTurn.objective, sizeof(double)), 0);
+            EXPECT_EQ(sideBySide.degree, inTurn.degree);
+            ASSERT_EQ(sideBySide.areas.size(), inTurn.areas.size());
+            EXPECT_EQ(std::memcmp(sideBySide.areas.data(), inTurn.areas.data(), inTurn.areas.size() * sizeof(double)),
+                      0);
+            EXPECT_EQ(sideBySide.held, 0u);
+        }
+        kelo::OptimizationCompliance::growFrom_ = kept;
+        EXPECT_EQ(inTurn.degree, 0);
     }
 }
