@@ -20,6 +20,8 @@
 // (what follows that pass: the clean-up and simplification of the truss, until the next step). It is pressed
 // the n-th time (default 1) the run enters the phase, `delay` seconds after it entered (default 0: at once,
 // from inside the run, as a press the run sees at its very next chance), provided the run is still in it.
+// Given more than once, the pauses are pressed in turn: after each, Optimize is pressed again and the run goes
+// on (n then counts from there).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -119,9 +121,12 @@ int main(int argc, char** argv) {
     const std::string data = argv[1];
     std::vector<std::string> numbers;
     bool noPulse = false, noPaint = false;
-    std::string pausePhase;
-    int pauseOccurrence = 1;
-    double pauseDelay = 0.0;
+    struct PauseIn {
+        std::string phase;
+        int occurrence = 1;
+        double delay = 0.0;
+    };
+    std::vector<PauseIn> pausesIn;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--no-pulse") {
@@ -130,18 +135,20 @@ int main(int argc, char** argv) {
             noPaint = true;
         } else if (a == "--pause-in" && i + 1 < argc) {
             const std::string spec = argv[++i];
+            PauseIn in;
             const std::size_t first = spec.find(':');
-            pausePhase = spec.substr(0, first);
+            in.phase = spec.substr(0, first);
             if (first != std::string::npos) {
                 const std::size_t second = spec.find(':', first + 1);
-                pauseOccurrence = std::atoi(spec.substr(first + 1, second - first - 1).c_str());
-                if (second != std::string::npos) pauseDelay = std::atof(spec.substr(second + 1).c_str());
+                in.occurrence = std::atoi(spec.substr(first + 1, second - first - 1).c_str());
+                if (second != std::string::npos) in.delay = std::atof(spec.substr(second + 1).c_str());
             }
+            pausesIn.push_back(in);
         } else {
             numbers.push_back(a);
         }
     }
-    const double pauseAfter = !pausePhase.empty() ? -1.0 : numbers.size() > 0 ? std::atof(numbers[0].c_str()) : 120.0;
+    const double pauseAfter = !pausesIn.empty() ? -1.0 : numbers.size() > 0 ? std::atof(numbers[0].c_str()) : 120.0;
     const double grace = numbers.size() > 1 ? std::atof(numbers[1].c_str()) : 600.0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -201,10 +208,12 @@ int main(int argc, char** argv) {
         giveUp.start(static_cast<int>(grace * 1000));
     };
 
-    // The phase the run is in, when it entered it, and how often it entered the phase asked for.
+    // The phase the run is in, when it entered it, and how often it entered the phase of the pause asked for
+    // next since the run went on after the pause before.
     std::string phase;
     double phaseAt = 0.0;
     int phaseEntries = 0;
+    std::size_t nextPause = 0;
     std::string pressedIn;
     delete window.optimization_;
     auto* watch = new PhaseWatch(window.fem_);
@@ -213,8 +222,10 @@ int main(int argc, char** argv) {
         phase = entered;
         phaseAt = clock.nsecsElapsed() * 1e-9;
         if (!phase.empty()) std::printf("  %8.2f s  the run enters: %s\n", phaseAt, entered);
-        if (pausePhase.empty() || phase != pausePhase || ++phaseEntries != pauseOccurrence) return;
-        if (pauseDelay <= 0.0) {
+        if (nextPause >= pausesIn.size()) return;
+        const PauseIn& in = pausesIn[nextPause];
+        if (phase != in.phase || ++phaseEntries != in.occurrence) return;
+        if (in.delay <= 0.0) {
             pressedIn = " in " + phase + " (at its start)";
             pressPause(pressedIn.c_str());
         }
@@ -224,8 +235,9 @@ int main(int argc, char** argv) {
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double now = clock.nsecsElapsed() * 1e-9;
-        if (!pausePhase.empty() && phase == pausePhase && phaseEntries == pauseOccurrence &&
-            now - phaseAt >= pauseDelay && pauseAt < 0) {
+        if (nextPause < pausesIn.size() && phase == pausesIn[nextPause].phase &&
+            phaseEntries == pausesIn[nextPause].occurrence && now - phaseAt >= pausesIn[nextPause].delay &&
+            pauseAt < 0) {
             char where[100];
             std::snprintf(where, sizeof where, " in %s (%.2f s after its start)", phase.c_str(), now - phaseAt);
             pressedIn = where;
@@ -270,17 +282,35 @@ int main(int argc, char** argv) {
         report();
         std::_Exit(0);
     });
-    QTimer::singleShot(0, [&] {
-        clock.start();
+    // Optimize; after a pause asked for in a phase, the figures of that pause, and Optimize again while more
+    // pauses are asked for, as a user goes on with a run.
+    std::function<void()> optimize = [&] {
         tick.start();
         if (pauseAfter > 0) pause.start(static_cast<int>(pauseAfter * 1000));
         window.MenuOptimizeClick();
         returnedAt = clock.nsecsElapsed() * 1e-9;
+        giveUp.stop();
+        if (pauseAt >= 0 && nextPause + 1 < pausesIn.size() && !window.fem_->finished_) {
+            std::printf("pause to return: %.2f s (pressed%s); the window reads \"%s\", %d states stored\n",
+                        returnedAt - pauseAt, pressedIn.c_str(), window.information_.c_str(),
+                        window.fem_->iterationsStored_);
+            ++nextPause;
+            phaseEntries = 0;
+            pauseAt = answeredAt = returnedAt = -1;
+            pressedIn.clear();
+            std::printf("  %8.2f s  Optimize pressed again\n", clock.nsecsElapsed() * 1e-9);
+            QTimer::singleShot(0, optimize);
+            return;
+        }
         tick.stop();
         // Reported here and left at once: closing the window would ask whether the results may be lost.
         report();
         std::fflush(stdout);
         std::_Exit(0);
+    };
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        optimize();
     });
     QApplication::exec();
     report();
