@@ -153,16 +153,8 @@ void Optimization::optimizeTopologyPostgeometry(int row) {
 }
 
 void Optimization::failureReset() {
-    FemQor& m = *model_;
-    if (m.iterationsStored_ != 1) return;
-    m.started_ = false;
-    m.iterationsStored_ = 0;
-    m.stopped_ = true;
-    runClock_.pause(true);
-    if (m.stop_) {
-        resumeResultsMatrices(m.iterationShown_);
-        m.stop_ = false;
-    }
+    // Only state 0 is stored: the run is discarded as a pause in its first call discards it.
+    if (model_->iterationsStored_ == 1) initialPauseExit();
 }
 
 void Optimization::checkTopology() {

@@ -34,22 +34,29 @@ namespace {
 
 std::string translated(const std::string& text) { return kelo::Language::translate(text, 0, 0); }
 
-// Puts a step of the test into the optimization's repaint hook for as long as it lives; the window's own
-// repaint still runs first.
-class DrawHook {
+// Puts a step of the test into one of the optimization's hooks for as long as it lives; the window's own hook
+// still runs first.
+template <std::function<void(kelo::Optimization&)> kelo::Optimization::Hooks::*hook>
+class HookStep {
 public:
-    explicit DrawHook(std::function<void(kelo::Optimization&)> step) : saved_(kelo::Optimization::hooks_.drawOptimization) {
+    explicit HookStep(std::function<void(kelo::Optimization&)> step) : saved_(kelo::Optimization::hooks_.*hook) {
         auto window = saved_;
-        kelo::Optimization::hooks_.drawOptimization = [window, step](kelo::Optimization& o) {
+        kelo::Optimization::hooks_.*hook = [window, step](kelo::Optimization& o) {
             if (window) window(o);
             step(o);
         };
     }
-    ~DrawHook() { kelo::Optimization::hooks_.drawOptimization = saved_; }
+    ~HookStep() { kelo::Optimization::hooks_.*hook = saved_; }
+    HookStep(const HookStep&) = delete;
+    HookStep& operator=(const HookStep&) = delete;
 
 private:
     std::function<void(kelo::Optimization&)> saved_;
 };
+
+// The repaint hook, and the paced hook, which the run also reaches from inside its solves.
+using DrawHook = HookStep<&kelo::Optimization::Hooks::drawOptimization>;
+using TurnHook = HookStep<&kelo::Optimization::Hooks::operatingSystem>;
 
 // The enabled controls of the tool bars and the menu bar.
 std::vector<QWidget*> enabledControls(TFormMain& w) {
@@ -138,23 +145,6 @@ TEST_F(RunControlTest, DuringARunOnlyThePauseButtonIsEnabledAndItPauses) {
         EXPECT_TRUE(window_.ToolButtonOptimize->shortcut().isEmpty());
     }
 }
-
-// Puts a step of the test after the window's own turn in the optimization's paced hook, which the run also
-// reaches from inside its solves, for as long as it lives.
-class TurnHook {
-public:
-    explicit TurnHook(std::function<void(kelo::Optimization&)> step) : saved_(kelo::Optimization::hooks_.operatingSystem) {
-        auto window = saved_;
-        kelo::Optimization::hooks_.operatingSystem = [window, step](kelo::Optimization& o) {
-            if (window) window(o);
-            step(o);
-        };
-    }
-    ~TurnHook() { kelo::Optimization::hooks_.operatingSystem = saved_; }
-
-private:
-    std::function<void(kelo::Optimization&)> saved_;
-};
 
 // Pause pressed wherever the window gets its turn during a run, inside a solve included: the run comes back
 // before the window has another turn of it, and Optimize goes on to the very states of a run never paused.
