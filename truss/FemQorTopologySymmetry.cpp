@@ -37,6 +37,23 @@ void removeJoint(FemQor& model, Node* n) {
     delete n;
 }
 
+// The joint meshes a point that the data supports or loads: it is part of the problem, whether the truss uses
+// it or not. Taken for an auxiliary joint, it would be moved along the line or deleted, and a deleted one would
+// leave the point's support or load without a joint, which no analysis can take.
+bool dataJoint(const FemQor& model, const Node* n) {
+    for (int p = 0; p < model.points_.size(); ++p) {
+        const Point* point = model.points_[p];
+        if (point->node_ != n) continue;
+        if (point->restrained_.rows() > 1)
+            for (int k = 0; k < point->restrained_[1].size(); ++k)
+                if (point->restrained_[1][k]) return true;
+        if (point->globalLoads_.rows() > 1)
+            for (int k = 0; k < point->globalLoads_[1].size(); ++k)
+                if (point->globalLoads_[1][k] != 0.0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool FemQor::nodeMobileAxeSymmetry(Node* n) {
@@ -70,13 +87,17 @@ void FemQor::addNodesSymmetry(int mode) {
     }
 
     // A joint that stands for the structure on the line: it has bars, or it is held in every component (by
-    // restraints or loads when gaps are counted, by restraints alone when they are spaced).
+    // restraints or loads when gaps are counted, by restraints alone when they are spaced), or the data supports
+    // or loads it. An auxiliary joint is held in one component, by the line: so may be a joint of the data on a
+    // roller, which stays all the same.
     auto held = [](const Node* n, bool loadsCount) {
         for (int k = 0; k < n->dofNumbers_.size(); ++k)
             if (!restrainedComponent(n, k) && !(loadsCount && loadComponent(n, k) != 0.0)) return false;
         return true;
     };
-    auto structural = [&held](const Node* n, bool loadsCount) { return n->elements_.size() > 0 || held(n, loadsCount); };
+    auto structural = [this, &held](const Node* n, bool loadsCount) {
+        return n->elements_.size() > 0 || held(n, loadsCount) || dataJoint(*this, n);
+    };
 
     std::vector<Node*> L;
     for (int word = 0; word < 2; ++word) {

@@ -112,6 +112,7 @@ struct GlpkCall {
     std::jmp_buf jump;
     char said[200];   // the end of what GLPK last printed: the reason of a failure
     std::size_t length;
+    bool abandoned;   // the thread's work was abandoned during the call
 };
 thread_local GlpkCall glpkCall;
 
@@ -122,6 +123,11 @@ int heard(void* info, const char* text) {
     for (std::size_t k = 0; k < size && call.length + 1 < sizeof call.said; ++k) call.said[call.length++] = text[k];
     call.said[call.length] = '\0';
     Numerical::pulse();
+    // Work abandoned leaves the solve here, as a failure of GLPK leaves it.
+    if (Numerical::abandoned()) {
+        call.abandoned = true;
+        std::longjmp(call.jump, 1);
+    }
     return 1;   // nothing reaches the terminal
 }
 
@@ -154,6 +160,7 @@ bool guarded(Work& work) {
     GlpkCall& call = glpkCall;
     call.length = 0;
     call.said[0] = '\0';
+    call.abandoned = false;
     glp_term_hook(heard, &call);
     glp_error_hook(glpkFailed, &call);
     if (setjmp(call.jump) == 0) {
@@ -164,6 +171,7 @@ bool guarded(Work& work) {
         return true;
     }
     glp_free_env();
+    if (call.abandoned) throw Numerical::Abandoned();
     if (std::strstr(call.said, "memory") != nullptr) throw std::bad_alloc();
     return false;
 }
@@ -186,13 +194,13 @@ glp_prob* buildProblem(const Arrays& a, const Triplets& t) {
     return problem;
 }
 
-// GLPK's terminal output is its only call back during a solve: while this thread has a pulse, the solver
-// reports about every tenth of a second, and each report (never printed: the guard's hook hears it) gives the
-// host its pulse.
+// GLPK's terminal output is its only call back during a solve: while this thread has a pulse, or work that may
+// be abandoned, the solver reports about every tenth of a second, and each report (never printed: the guard's
+// hook hears it) gives the host its pulse and asks whether the work is abandoned.
 class PulseDuringSolve {
 public:
     explicit PulseDuringSolve(glp_smcp& parameters) {
-        if (!Numerical::pulse_) return;
+        if (!Numerical::pulse_ && !Numerical::abandon_) return;
         parameters.msg_lev = GLP_MSG_ON;
         parameters.out_frq = 100;
         parameters.out_dly = 0;

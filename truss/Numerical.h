@@ -136,6 +136,19 @@ public:
     static inline thread_local std::function<void()> pulse_;
     static void pulse();
 
+    // Work of a thread that may be left unfinished: while abandon_ is set on a thread, every solve on it asks it
+    // at each report (about every tenth of a second) and, when it answers true, stops there, its GLPK problem
+    // and the thread's GLPK environment freed, and throws Abandoned; so do the long loops and waits that ask
+    // abandoned(). It belongs to the thread that sets it.
+    struct Abandoned {};
+    static inline thread_local std::function<bool()> abandon_;
+    static bool abandoned() { return abandon_ && abandon_(); }
+    // The pulse, then Abandoned when the work is abandoned: for loops that leave nothing half made by stopping.
+    static void pulseOrAbandon() {
+        pulse();
+        if (abandoned()) throw Abandoned();
+    }
+
     // Minimises inside [lower, upper] from start: x is sized to the start point and set to it, then handed to
     // the minimiser with the gradient tolerance 6.055454452393342e-08. False means converged (x the minimum,
     // f its value); a negative f tells that the L-BFGS-B restart produced the result.

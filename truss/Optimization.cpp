@@ -52,10 +52,6 @@ Optimization::Optimization(FemQor* model)
     });
 }
 
-void Optimization::optimize() {
-    memoryGuard("Optimizando", [this] { optimizeSteps(); });
-}
-
 Optimization::~Optimization() {
     delete analysis_;
     if (current_ == this) current_ = nullptr;
@@ -64,9 +60,12 @@ Optimization::~Optimization() {
 // ---- Host hooks ----
 
 void Optimization::operatingSystem() {
-    if (hookClock_.total() <= 0.1) return;
-    hookClock_.start();
-    if (hooks_.operatingSystem) hooks_.operatingSystem(*this);
+    if (hookClock_.total() > 0.1) {
+        hookClock_.start();
+        if (hooks_.operatingSystem) hooks_.operatingSystem(*this);
+    }
+    // A pause asked for, now or before, leaves the iteration in progress here while the run may leave it.
+    if (Numerical::abandoned()) throw Numerical::Abandoned();
 }
 
 void Optimization::writeOptimization() {

@@ -143,6 +143,9 @@ public:
     // Called by the candidate loop right before it solves the retry of candidate `candidate` on the model: a
     // subclass may have its passes solved side by side. Nothing by default.
     virtual void anticipateRetry(int) {}
+    // Called when a pause leaves an iteration unfinished, before the model is brought back: what was being
+    // prepared or solved for it is let go. Nothing by default.
+    virtual void abandonIteration() {}
 
     // ---- Sizing and run start ----
     // The area a bar needs for the axial force N: the stress area, the slenderness area and the floor
@@ -234,9 +237,10 @@ public:
     // ---- Topology step and run loop ----
     // Runs iterations until the iteration limit, a pause, one iteration in single-step mode, or no better
     // topology (a kind-2 warning); the next call continues where this one stopped. A failed allocation is the
-    // kind-4 memory error.
+    // kind-4 memory error. Once the first state is stored, a pause does not wait for the iteration in progress
+    // to end: that iteration is thrown away anyway, and the run leaves it at the next chance (a hook, a report
+    // of the solver, a wait for a worker), the solves under way for it abandoned.
     void optimize();
-    void optimizeSteps();   // optimize without the translation of failed allocations
     // The candidate that lightens the truss most (the first among equals), -1 when none does or on a pause.
     int bestTopology();
     // Joins candidate `row` to the truss: its new joints and bars, splitting its bars (split), or only
@@ -277,6 +281,8 @@ public:
     void writeOptimization(std::string& out);
 
     // ---- Host hooks ----
+    // The host's turn (paced); while a run may leave its iteration unfinished, a pause asked for leaves it here
+    // (Numerical::Abandoned, which the run loop catches).
     void operatingSystem();
     void writeOptimization();
     void drawOptimization();
@@ -288,6 +294,15 @@ public:
     static bool isInfeasible(double objective);
 
 protected:
+    // The run loop itself: optimize() without the translation of failed allocations and without the exit of a
+    // pause that left an iteration unfinished.
+    void optimizeSteps();
+    // The exits of a call of the run loop. A pause brings the model back to the state stored last; a pause in the
+    // first call discards the run as well, and the next call starts it again.
+    void pauseExit();
+    void initialPauseExit();
+    bool firstCall_ = false;   // the call of the run loop is the run's first and has not stored its iteration yet
+
     // The optimization whose geometry pass is minimising now.
     static inline Optimization* current_ = nullptr;
 

@@ -350,6 +350,8 @@ void OptimizationCompliance::anticipateTopologies(int next) {
             prepare();
             resumeTopology(0);
             return true;
+        } catch (const Numerical::Abandoned&) {
+            throw;   // the iteration is left: the pause brings the model back
         } catch (...) {
             resumeTopology(0);
             anticipating_ = false;
@@ -429,6 +431,13 @@ void OptimizationCompliance::anticipateRetry(int candidate) {
 
 std::size_t OptimizationCompliance::programmesHeld() const { return ahead_ ? ahead_->held() : 0; }
 
+void OptimizationCompliance::abandonIteration() {
+    // The solves under way for the iteration stop; the next search lays its programmes out afresh.
+    if (ahead_) ahead_->clear();
+    outlines_.clear();
+    anticipating_ = false;
+}
+
 void OptimizationCompliance::optimizeTopology() {
     FemQor& model = *model_;
     // A material without the values the programme needs stops here, before anything is built.
@@ -481,6 +490,38 @@ void OptimizationCompliance::optimizeTopology() {
         model.results_ = true;
         throw Error("Error en optimización: Error en 'simplex'", 3);
     };
+
+    // The ground structure's programme: its two passes are solved side by side. The plain one leaves a
+    // mechanism (bars of every direction, of which the optimum keeps few), so the perturbed one is wanted; should
+    // it not be, its solve is let go. Each is laid out as its pass lays it out below, solved as the pass would
+    // solve it, and taken there as a programme solved ahead.
+    struct SideBySide {
+        SimplexAhead* ahead = nullptr;
+        int ids[2] = {-1, -1};
+        ~SideBySide() {
+            if (ahead)
+                for (int id : ids) ahead->forget(id);
+        }
+    } sideBySide;
+    if (firstProgramme_ && Numerical::writeProgrammeTo_.empty()) {
+        if (!ahead_) ahead_ = std::make_unique<SimplexAhead>();
+        if (ahead_->workers() > 0) {
+            SimplexAhead::Task passes[2];
+            fill(layout, lp, false);
+            lp.IniciarSimplex(1);
+            passes[0].programme = programmeOf(lp);
+            fillCosts(lp, true);
+            lp.IniciarSimplex(1);
+            passes[1].programme = programmeOf(lp);
+            for (SimplexAhead::Task& task : passes)
+                if (growing) {
+                    task.growFrom = startingRows(layout);
+                    task.step = growthStep(static_cast<std::size_t>(rows));
+                }
+            sideBySide.ahead = ahead_.get();
+            for (int k = 0; k < 2; ++k) sideBySide.ids[k] = ahead_->add(std::move(passes[k]), k);
+        }
+    }
 
     for (int pass = 0; pass < 2; ++pass) {
         const bool perturbed = pass == 1;

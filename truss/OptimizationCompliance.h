@@ -38,11 +38,15 @@ public:
     // Solves the programme of the truss with every bar switched on, whose displacements bound the retries.
     void prepareRetryBounds() override;
     void anticipateRetry(int candidate) override;
+    void abandonIteration() override;
     // True when a lower bound of the retry's mass on the model is above `best` by the loop's margin and more.
     bool retryCannotWin(double best) override;
     // A lower bound of the mass the retry on the model can end at (0 when none is known): the work of the
     // loads on displacements that keep every bar of its programme within its limits.
     double retryLowerBound();
+    // The joints towards which the step after a programme on the model could move its newest joint, each once:
+    // the moves the bound takes.
+    std::vector<Node*> movesOfNewestJoint() const;
     // Test seams: retries are bounded only when boundRetries_ is set and the model has at least boundFrom_
     // bars (below that a retry costs little more than the programme that bounds it).
     static inline bool boundRetries_ = true;
@@ -128,8 +132,6 @@ private:
     // With `start`, the rows a grown programme starts from are flagged there.
     void programmeOfModel(LinearProgramme& p, std::vector<long long>& rowKeys, std::vector<long long>& columnKeys,
                           std::vector<char>* fixed = nullptr, std::vector<char>* start = nullptr);
-    // The joints towards which the step after a programme on the model could move its newest joint.
-    std::vector<Node*> movesOfNewestJoint() const;
     // A lower bound of the optimum of the programme of the model's topology from the kept basis; 0 for none.
     double programmeBound();
 

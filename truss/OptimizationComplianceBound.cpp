@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "truss/ElementMatrixBarLinkQor.h"
@@ -136,34 +137,89 @@ bool OptimizationCompliance::beaten(double bound, double best) {
 
 std::vector<Node*> OptimizationCompliance::movesOfNewestJoint() const {
     std::vector<Node*> toward;
-    const FemQor& model = *model_;
+    FemQor& model = *model_;
     const int k = model.savedElements_.rows() > 0 ? model.savedElements_[0].size() : 0;
     if (k + 1 >= model.elements_.size() || model.nodes_.size() == 0) return toward;
     const Element* first = model.elements_[k];
     const Element* second = model.elements_[k + 1];
     const Node* joint = model.nodes_[model.nodes_.size() - 1];
     const Vector<Element*>& bars = joint->elements_;
-    // The step moves the joint when, after the programme, it has exactly three active bars, the first two bars
-    // the candidate added among them, their second joints unloaded and joined two and two as it asks: any three
-    // of its bars, in their order, might be the ones left.
-    for (int a = 0; a < bars.size(); ++a)
-        for (int b = a + 1; b < bars.size(); ++b)
-            for (int c = b + 1; c < bars.size(); ++c) {
-                const Element* three[3] = {bars[a], bars[b], bars[c]};
-                if (std::find(three, three + 3, first) == three + 3 || std::find(three, three + 3, second) == three + 3)
-                    continue;
-                Node* E[3];
-                bool loaded = false;
-                for (int i = 0; i < 3; ++i) {
-                    E[i] = three[i]->nodes_[1];
-                    loaded = loaded || !unloaded(E[i]);
-                }
-                if (loaded) continue;
-                const bool pair02 = model_->ExisteElemento(E[0], E[2], k);
-                if (pair02 == model_->ExisteElemento(E[1], E[2], k)) continue;
-                Node* to = pair02 ? E[0] : E[1];
-                if (std::find(toward.begin(), toward.end(), to) == toward.end()) toward.push_back(to);
+    const int n = bars.size();
+    if (n < 3) return toward;
+    // The step moves the joint when, after the programme, it has exactly three active bars, their second joints
+    // unloaded and joined two and two as it asks, and bars k and k + 1 (the first two the candidate added) are
+    // still active. Any three of the joint's bars, in their order, might be the ones left, so long as they hold
+    // those of bars k and k + 1 that end at the joint: the two need not end there (after a single pair, bar
+    // k + 1 may be a bar the symmetry lines add elsewhere).
+    std::unordered_map<const Node*, int> place;
+    std::vector<int> end(static_cast<std::size_t>(n));
+    std::vector<char> usable(static_cast<std::size_t>(n)), kept(static_cast<std::size_t>(n));
+    std::vector<Node*> ends;
+    for (int i = 0; i < n; ++i) {
+        Node* e = bars[i]->nodes_[1];
+        const auto found = place.emplace(e, static_cast<int>(ends.size()));
+        if (found.second) ends.push_back(e);
+        end[static_cast<std::size_t>(i)] = found.first->second;
+        usable[static_cast<std::size_t>(i)] = unloaded(e);
+        kept[static_cast<std::size_t>(i)] = bars[i] == first || bars[i] == second;
+    }
+    // Which of those joints the bars before the candidate's join, two and two (ExisteElemento over the first k
+    // bars; a joint with itself: any of those bars ends at it), read in one pass over those bars.
+    const std::size_t m = ends.size();
+    std::vector<char> joined(m * m, 0);
+    if (k > 0) {
+        for (int b = 0; b < k && b < model.elements_.size(); ++b) {
+            const Element* e = model.elements_[b];
+            const auto p = place.find(e->nodes_[0]), q = place.find(e->nodes_[1]);
+            const int i = p == place.end() ? -1 : p->second, j = q == place.end() ? -1 : q->second;
+            if (i >= 0) joined[static_cast<std::size_t>(i) * m + static_cast<std::size_t>(i)] = 1;
+            if (j >= 0) joined[static_cast<std::size_t>(j) * m + static_cast<std::size_t>(j)] = 1;
+            if (i >= 0 && j >= 0) {
+                joined[static_cast<std::size_t>(i) * m + static_cast<std::size_t>(j)] = 1;
+                joined[static_cast<std::size_t>(j) * m + static_cast<std::size_t>(i)] = 1;
             }
+        }
+    } else {
+        for (std::size_t i = 0; i < m; ++i)
+            for (std::size_t j = 0; j < m; ++j) joined[i * m + j] = model.ExisteElemento(ends[i], ends[j], k);
+    }
+    // The three hold the bars k and k + 1 that end at the joint and any others whose second joints are unloaded;
+    // the joint's bars are met in list order, as the step meets them.
+    std::vector<char> found(m, 0);
+    auto consider = [&](int a, int b, int c) {
+        const std::size_t ea = static_cast<std::size_t>(end[static_cast<std::size_t>(a)]);
+        const std::size_t eb = static_cast<std::size_t>(end[static_cast<std::size_t>(b)]);
+        const std::size_t ec = static_cast<std::size_t>(end[static_cast<std::size_t>(c)]);
+        const bool pair02 = joined[ea * m + ec] != 0;
+        if (pair02 == (joined[eb * m + ec] != 0)) return;
+        const std::size_t to = pair02 ? ea : eb;
+        if (found[to]) return;
+        found[to] = 1;
+        toward.push_back(ends[to]);
+    };
+    std::vector<int> must, other;
+    for (int i = 0; i < n; ++i) {
+        if (kept[static_cast<std::size_t>(i)]) must.push_back(i);
+        else if (usable[static_cast<std::size_t>(i)]) other.push_back(i);
+    }
+    for (int i : must)
+        if (!usable[static_cast<std::size_t>(i)]) return toward;
+    const std::size_t o = other.size();
+    auto three = [&](int a, int b, int c) {
+        int t[3] = {a, b, c};
+        std::sort(t, t + 3);
+        consider(t[0], t[1], t[2]);
+    };
+    if (must.size() == 2) {
+        for (std::size_t x = 0; x < o; ++x) three(must[0], must[1], other[x]);
+    } else if (must.size() == 1) {
+        for (std::size_t x = 0; x < o; ++x)
+            for (std::size_t y = x + 1; y < o; ++y) three(must[0], other[x], other[y]);
+    } else if (must.empty()) {
+        for (std::size_t x = 0; x < o; ++x)
+            for (std::size_t y = x + 1; y < o; ++y)
+                for (std::size_t z = y + 1; z < o; ++z) consider(other[x], other[y], other[z]);
+    }
     return toward;
 }
 

@@ -52,6 +52,8 @@ void Optimization::optimizeGeometry(bool all, bool last) {
     } catch (Error& e) {
         retrySeed_ = -1;
         throw Error(e.message_, e.kind_ == 3 ? 3 : e.kind_ == 2 ? 2 : 1);
+    } catch (const Numerical::Abandoned&) {
+        throw;   // a pause leaves the iteration: the run loop brings the model back
     } catch (...) {
         retrySeed_ = -1;
         throw Error("Error en optimización: Indeterminado", 3);
@@ -87,6 +89,8 @@ bool Optimization::OptimizarGeometria(int first, int last) {
         // Before this pass saved its undo point the truss is still the one the pass started from.
         if (saved) resumeTopology(1);
         return true;
+    } catch (const Numerical::Abandoned&) {
+        throw;
     } catch (...) {
         if (saved) resumeTopology(1);
         return true;

@@ -33,6 +33,18 @@ void Optimization::saveResultsMatrices() {
     if (iteration_ > 0 && model.iterationsStored_ >= FemQor::historySize_)
         throw Error("Error en optimización: Optimización con número excesivo de estados guardados [",
                     FemQor::historySize_, "]", 3, nullptr);
+    if (iteration_ > 0 && isInfeasible(objective_)) {
+        // The marker of a truss that cannot be sized is no mass: it is never stored as a state's result. The run
+        // ends as a check that finds the truss unusable ends it, naming what it is.
+        failureReset();
+        model.failed_ = true;
+        const int degree = model.GradoHiperestaticidad(1);
+        if (degree < 0) throw Error("Error en optimización: La topología es un mecanismo", 3);
+        if (degree > 0) throw Error("Error en optimización: La topología es hiperestática", 3);
+        const std::string joints = unstableJoints();
+        if (joints.empty()) throw Error("Error en optimización: La topología es inestable", 3);
+        throw Error("Error en optimización: La topología es inestable en nudos [", joints, "]", 3);
+    }
     if (iteration_ > 0) {
         checkFinite(objective_, "Masa");
         for (int i = 0; i < model.elements_.size(); ++i) {

@@ -1,11 +1,75 @@
 #include "truss/Optimization.h"
 
+#include "kelo/core/Allocation.h"
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
 #include "truss/FemQor.h"
+#include "truss/Numerical.h"
 #include "truss/OptimizationJoints.h"
 
 namespace kelo {
+
+namespace {
+
+// While it is armed, a pause asked for leaves the iteration in progress wherever the run is: at a hook, a report
+// of the solver, a wait for a worker (see Optimization::optimize).
+class PauseLeaves {
+public:
+    explicit PauseLeaves(const FemQor& model) : model_(&model) {}
+    ~PauseLeaves() { disarm(); }
+    PauseLeaves(const PauseLeaves&) = delete;
+    PauseLeaves& operator=(const PauseLeaves&) = delete;
+    void arm() const {
+        const FemQor* m = model_;
+        Numerical::abandon_ = [m] { return m->stop_; };
+    }
+    static void disarm() { Numerical::abandon_ = nullptr; }
+
+private:
+    const FemQor* model_;
+};
+
+}  // namespace
+
+void Optimization::optimize() {
+    memoryGuard("Optimizando", [this] {
+        try {
+            optimizeSteps();
+        } catch (const Numerical::Abandoned&) {
+            // A pause left the iteration in progress. What the steps on the way left half done goes with it: the
+            // pause exit brings the model back from the state stored last; here go the flags the steps set and
+            // clear around their work, the clock they pause around the host's turn, and what was being
+            // prepared or solved for the iteration.
+            PauseLeaves::disarm();
+            crossingRetry_ = anchoredRetry_ = anchoredSameSignRetry_ = false;
+            geometryStatusShown_ = true;
+            retrySeed_ = -1;
+            runClock_.pause(false, true);
+            abandonIteration();
+            if (firstCall_) initialPauseExit();
+            else pauseExit();
+        }
+    });
+}
+
+void Optimization::pauseExit() {
+    PauseLeaves::disarm();
+    FemQor& m = *model_;
+    m.stopped_ = true;
+    runClock_.pause(true);
+    if (m.stop_) {
+        resumeResultsMatrices(m.iterationShown_);
+        m.stop_ = false;
+    }
+}
+
+void Optimization::initialPauseExit() {
+    // The model goes back to the state this call stored last before the states are discarded, so that the
+    // restore can still read it.
+    pauseExit();
+    model_->started_ = false;
+    model_->iterationsStored_ = 0;
+}
 
 void Optimization::optimizeSteps() {
     FemQor& m = *model_;
@@ -13,22 +77,12 @@ void Optimization::optimizeSteps() {
     m.stopped_ = false;
     runClock_.pause(false);
 
-    // The exits of a call. A pause brings the model back to the state stored last.
-    auto pauseExit = [&] {
-        m.stopped_ = true;
-        runClock_.pause(true);
-        if (m.stop_) {
-            resumeResultsMatrices(m.iterationShown_);
-            m.stop_ = false;
-        }
-    };
-    // A pause in the first call discards the run: the next call starts it again. The model goes back to the
-    // state this call stored last before the states are discarded, so that the restore can still read it.
-    auto initialPauseExit = [&] {
-        pauseExit();
-        m.started_ = false;
-        m.iterationsStored_ = 0;
-    };
+    // Once a state is stored to go back to, a pause does not wait for the next check point: the iteration in
+    // progress would be thrown away there all the same.
+    const PauseLeaves leaves(m);
+    // Until the first call stores its first iteration, a pause discards the run.
+    firstCall_ = !m.started_;
+
     auto geometryStep = [&] {
         geometryClock_.start();
         gradientEvaluations_ = 0;
@@ -42,6 +96,7 @@ void Optimization::optimizeSteps() {
         iteration_ = 0;
         saveResultsMatrices();
         m.results_ = true;
+        leaves.arm();
         if (TrazarTopologia("Topología inicial", 0, 0, false)) return initialPauseExit();
         {
             struct First {
@@ -73,7 +128,10 @@ void Optimization::optimizeSteps() {
         TrazarGeometria("Geometría inicial óptima", false);
         ++iteration_;
         saveResultsMatrices();
+        firstCall_ = false;
         if (m.singleStep_) return pauseExit();
+    } else {
+        leaves.arm();
     }
 
     while (iteration_ < m.iterationLimit_) {
@@ -110,6 +168,7 @@ void Optimization::optimizeSteps() {
         }
         if (row == -1) {
             // No better topology. The crossing preference switched off by the retry stays off.
+            PauseLeaves::disarm();
             const bool pauseRequested = m.stop_;
             pauseExit();
             if (!pauseRequested)
@@ -149,6 +208,7 @@ void Optimization::optimizeSteps() {
         if (m.singleStep_ && iteration_ < m.iterationLimit_) return pauseExit();
     }
 
+    PauseLeaves::disarm();
     m.finished_ = true;
     m.stopped_ = true;
     runClock_.pause(true);

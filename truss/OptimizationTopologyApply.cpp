@@ -59,8 +59,9 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
         if (!groundJoint(j)) continue;
         for (int kk = 0; kk < firstNew; ++kk) {
             // Counting the crossings of every pair with a large ground structure takes minutes in one go: a
-            // host that keeps a window answering gets its pulse meanwhile (nothing of the model changes here).
-            Numerical::pulse();
+            // host that keeps a window answering gets its pulse meanwhile, and a pause may leave here (nothing of
+            // the model changes here).
+            Numerical::pulseOrAbandon();
             Node* k = m.nodes_[kk];
             if (!groundJoint(k) || m.ExisteElemento(j, k, 0)) continue;
             bool test = true;

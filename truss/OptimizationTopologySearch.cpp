@@ -98,8 +98,9 @@ void Optimization::searchTopologies() {
     bool crossingFound = false;
     Vector<double> crossing(2, 0.0);
     for (int i = 0; i + 1 < barCount; ++i) {
-        // Every pair of a large ground structure is tried: a host that keeps a window answering gets its pulse.
-        Numerical::pulse();
+        // Every pair of a large ground structure is tried: a host that keeps a window answering gets its pulse,
+        // and a pause leaves the search here.
+        Numerical::pulseOrAbandon();
         Element* bi = m.elements_[i];
         if (!significant(m, bi)) continue;
         for (int j = i + 1; j < barCount; ++j) {
@@ -135,7 +136,7 @@ void Optimization::searchTopologies() {
     // ground structure, nearly all of them empty, are closed up in one pass.
     int kept = 0;
     for (int r = 0; r < candidateJoints_.rows(); ++r) {
-        Numerical::pulse();
+        Numerical::pulseOrAbandon();
         if (candidateJoints_[r].size() == 0) continue;
         if (kept != r) {
             candidateJoints_[kept] = candidateJoints_[r];

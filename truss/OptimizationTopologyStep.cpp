@@ -4,6 +4,7 @@
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
+#include "truss/Numerical.h"
 #include "truss/OptimizationJoints.h"
 
 namespace kelo {
@@ -32,7 +33,11 @@ int Optimization::bestTopology() {
     // A pause already asked for ends the loop before its first candidate: nothing to prepare.
     if (n > 0 && !tracing && !m.stop_) prepareRetryBounds();
     for (int i = 0; i < n; ++i) {
-        if (m.stop_) return -1;
+        if (m.stop_) {
+            // While the run may leave its iteration unfinished, the pause leaves it here; else the search ends.
+            if (Numerical::abandoned()) throw Numerical::Abandoned();
+            return -1;
+        }
         anticipateTopologies(i);
         setTopology(i, true);
         if (tracing && TrazarTopologia("Topología probada", i, n, false)) {
@@ -148,16 +153,8 @@ void Optimization::optimizeTopologyPostgeometry(int row) {
 }
 
 void Optimization::failureReset() {
-    FemQor& m = *model_;
-    if (m.iterationsStored_ != 1) return;
-    m.started_ = false;
-    m.iterationsStored_ = 0;
-    m.stopped_ = true;
-    runClock_.pause(true);
-    if (m.stop_) {
-        resumeResultsMatrices(m.iterationShown_);
-        m.stop_ = false;
-    }
+    // Only state 0 is stored: the run is discarded as a pause in its first call discards it.
+    if (model_->iterationsStored_ == 1) initialPauseExit();
 }
 
 void Optimization::checkTopology() {

@@ -143,10 +143,17 @@ SimplexAhead::~SimplexAhead() {
     for (auto& w : workers_) w->thread.join();
 }
 
+void SimplexAhead::abandonRunning() {
+    for (auto& held : entries_)
+        if (held.second && held.second->state == 1) held.second->abandoned = true;
+}
+
 void SimplexAhead::clear() {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         waiting_.clear();
+        // Nobody will read what is under way: it stops at its next report.
+        abandonRunning();
         // A host with a pulse gets it while the solves under way end.
         while (!solved_.wait_for(lock, std::chrono::milliseconds(50), [this] { return running_ == 0; })) {
             lock.unlock();
@@ -177,6 +184,7 @@ int SimplexAhead::add(Task task, long order) {
     }
     try {
         std::lock_guard<std::mutex> lock(mutex_);
+        e->order = order;
         e->queued = waiting_.emplace(order, e);
     } catch (...) {
         byDigest_.erase(digest);
@@ -196,8 +204,12 @@ void SimplexAhead::forget(int id) {
     Entry* entry = found->second.get();
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (entry->state == 0) waiting_.erase(entry->queued);
-        else solved_.wait(lock, [entry] { return entry->state == 2; });
+        if (entry->state == 0) {
+            waiting_.erase(entry->queued);
+        } else {
+            entry->abandoned = true;
+            solved_.wait(lock, [entry] { return entry->state == 2; });
+        }
     }
     const auto range = byDigest_.equal_range(entry->digest);
     for (auto it = range.first; it != range.second; ++it)
@@ -236,6 +248,9 @@ void SimplexAhead::startWorker() {
 }
 
 void SimplexAhead::work(Worker& me) {
+    // A solve that nobody wants any more stops at its next report.
+    Entry* solving = nullptr;
+    Numerical::abandon_ = [&solving] { return solving && solving->abandoned.load(std::memory_order_relaxed); };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // A worker idle for a second leaves (the run has ended, or is in a long geometry pass).
@@ -246,26 +261,38 @@ void SimplexAhead::work(Worker& me) {
         waiting_.erase(waiting_.begin());
         entry->state = 1;
         ++running_;
+        solving = entry;
         lock.unlock();
         solve(*entry);
         lock.lock();
+        solving = nullptr;
         entry->state = 2;
         --running_;
         solved_.notify_all();
     }
     me.gone = true;
     lock.unlock();
+    Numerical::abandon_ = nullptr;
     Numerical::releaseThread();
 }
 
-void SimplexAhead::solve(Entry& entry) {
+bool SimplexAhead::solve(Entry& entry) {
     try {
-        Numerical::simplex(entry.task.programme, entry.task.again, entry.first, entry.second,
-                           entry.task.againWhen);
+        const Task& t = entry.task;
+        if (!t.growFrom.empty()) {
+            entry.second = LinearSolution{};
+            Numerical::simplexGrowing(t.programme, t.growFrom, t.step, entry.first);
+        } else {
+            Numerical::simplex(t.programme, t.again, entry.first, entry.second, t.againWhen);
+        }
+    } catch (const Numerical::Abandoned&) {
+        entry.broken = true;
+        return false;
     } catch (...) {
         // Out of memory, most likely: the holder solves the programme itself and meets the trouble there.
         entry.broken = true;
     }
+    return true;
 }
 
 bool SimplexAhead::solved(int id) {
@@ -294,10 +321,11 @@ bool SimplexAhead::take(Simplex& lp) {
     while (entry->state != 2) {
         Entry* next = entry->state == 0 ? entry : waiting_.empty() ? nullptr : waiting_.begin()->second;
         if (!next) {
-            // A host with a pulse gets it while a worker solves the programme.
+            // A host with a pulse gets it while a worker solves the programme; work abandoned stops waiting.
             if (solved_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout) {
                 lock.unlock();
                 Numerical::pulse();
+                if (Numerical::abandoned()) throw Numerical::Abandoned();
                 lock.lock();
             }
             continue;
@@ -305,9 +333,23 @@ bool SimplexAhead::take(Simplex& lp) {
         waiting_.erase(next->queued);
         next->state = 1;
         lock.unlock();
-        solve(*next);
+        const bool finished = solve(*next);
         lock.lock();
+        if (!finished) {
+            // Left unfinished here: it waits to be solved again, as before (or, should there be no room to queue
+            // it, it is a programme without a solution, which the holder solves itself).
+            try {
+                next->queued = waiting_.emplace(next->order, next);
+                next->broken = false;
+                next->state = 0;
+            } catch (...) {
+                next->state = 2;
+                solved_.notify_all();
+            }
+            throw Numerical::Abandoned();
+        }
         next->state = 2;
+        solved_.notify_all();
     }
     lock.unlock();
     if (entry->broken) return false;

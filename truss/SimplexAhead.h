@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,12 +32,16 @@ public:
         std::vector<double> again;   // costs of the second solve; empty for none
         // Whether the second solve is wanted after the first one's solution; empty: always. Called on a worker.
         std::function<bool(const LinearSolution&)> againWhen;
+        // With rows flagged here, the programme is solved as Numerical::simplexGrowing grows it from them, `step`
+        // rows at most a round (no second solve then).
+        std::vector<char> growFrom;
+        std::size_t step = 0;
     };
 
     // workers < 0: preset_ when that is set, else as many as suit the machine. With none, nothing is solved
     // ahead: a programme added is solved when it is taken.
     explicit SimplexAhead(int workers = -1);
-    // Drops the programmes not started, waits for those under way and ends the workers.
+    // Drops the programmes not started, abandons those under way and ends the workers.
     ~SimplexAhead();
     SimplexAhead(const SimplexAhead&) = delete;
     SimplexAhead& operator=(const SimplexAhead&) = delete;
@@ -47,7 +52,8 @@ public:
     // run with workers whatever the machine).
     static inline int preset_ = -1;
 
-    // Forgets every programme: those not started are dropped, those under way are waited for.
+    // Forgets every programme: those not started are dropped, those under way abandoned (their solves stop at
+    // their next report, which is waited for).
     void clear();
     // Has a programme solved ahead; the workers take the lowest order first. The result numbers it for the
     // questions below (0, 1, ... after each clear).
@@ -58,15 +64,17 @@ public:
     bool usable(int id);
     const LinearSolution& first(int id) const { return entries_.at(id)->first; }
     const LinearSolution& second(int id) const { return entries_.at(id)->second; }
-    // Forgets programme `id` and its solutions (waiting for its solve when under way); the memory it took is
-    // free again. Its number is not asked about afterwards.
+    // Forgets programme `id` and its solutions (its solve abandoned when under way); the memory it took is free
+    // again. Its number is not asked about afterwards.
     void forget(int id);
     // The programmes held, forgotten ones apart.
     std::size_t held() const { return entries_.size(); }
 
     // When a programme held equals the holder's, costs included, its solution goes into the holder's error_,
     // objective_, solution_ and duals_ and true is returned; the solution may first be waited for, or be
-    // computed here when no worker has started on it. The programme is remembered for takeAgain.
+    // computed here when no worker has started on it. The programme is remembered for takeAgain. When the
+    // calling thread's work is abandoned (Numerical::abandon_) meanwhile, the wait ends, or the solve here
+    // stops, and Numerical::Abandoned is thrown; what is held stays usable.
     bool take(Simplex& lp);
     // The same for the second solve of the programme taken last: true when the holder still holds that
     // programme, with the second costs, and the second solve was wanted. False leaves the holder as it was.
@@ -80,6 +88,8 @@ private:
         LinearSolution first, second;
         int state = 0;         // 0 waiting, 1 being solved, 2 solved (guarded by mutex_)
         bool broken = false;   // the solve ended in an exception: no solution to hand out
+        std::atomic<bool> abandoned{false};   // nobody wants it any more: its solve may stop
+        long order = 0;                                 // the order it was added with
         std::multimap<long, Entry*>::iterator queued;   // place in waiting_ while waiting
         std::uint64_t digest = 0;                       // its key in byDigest_
     };
@@ -93,7 +103,10 @@ private:
     void startWorker();
     // A worker: solves the waiting programmes, lowest order first; it ends when none has come for a while.
     void work(Worker& me);
-    void solve(Entry& entry);
+    // False when the calling thread's work was abandoned during the solve (the entry is then broken).
+    bool solve(Entry& entry);
+    // Marks the entries being solved as abandoned (with mutex_ held).
+    void abandonRunning();
     Entry* find(const Simplex& lp) const;
 
     int workerCount_;

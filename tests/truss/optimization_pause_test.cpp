@@ -7,6 +7,7 @@
 
 #include "kelo/core/Clock.h"
 #include "kelo/core/Error.h"
+#include "truss/Numerical.h"
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
 
@@ -39,30 +40,49 @@ struct Outcome {
     std::string warning;   // the warning that ended the run, "" at the limit
     int hookCalls = 0;     // calls of the hooks through which a host takes a pause
     int pauses = 0;        // pauses taken
+    int late = 0;          // turns the host had between asking for a pause and the run's return
+};
+
+// Sets the calling thread's pulse for as long as it lives.
+struct PulseScope {
+    explicit PulseScope(std::function<void()> pulse) { kelo::Numerical::pulse_ = std::move(pulse); }
+    ~PulseScope() { kelo::Numerical::pulse_ = nullptr; }
 };
 
 // A whole run, calling optimize() again after each pause as the window's Optimize does. The host asks for a
 // pause at hook call `pauseAt` (none when 0); the hooks run at every chance, paced by nothing. With `browse`
-// the user looks at the first state during the pause, and Optimize replays the states before it goes on.
-Outcome run(const std::string& text, int pauseAt, const char* file, bool browse = false) {
+// the user looks at the first state during the pause, and Optimize replays the states before it goes on. With
+// `pulses`, the host also has the solver's pulse, as the window has, during the solves of the run and its
+// waits for the workers: each pulse is a hook call at which a pause may be asked.
+Outcome run(const std::string& text, int pauseAt, const char* file, bool browse = false, bool pulses = false) {
     HooksScope scope;
     Outcome outcome;
     Truss truss(text);
     kelo::FemQor& m = truss.model;
     m.text_ = text;
     Optimization& o = *truss.optimization;
+    // The turns of a host that asked for a pause and has not had the run back: the exit's drawing apart.
+    bool asked = false;
     auto hostHook = [&](Optimization& opt) {
-        if (++outcome.hookCalls == pauseAt) opt.model_->stop_ = true;
+        if (asked) ++outcome.late;
+        if (++outcome.hookCalls == pauseAt) {
+            opt.model_->stop_ = true;
+            asked = true;
+        }
     };
     Optimization::hooks_.operatingSystem = [&](Optimization& opt) {
         hostHook(opt);
         opt.hookClock_.set(1.0);
     };
-    Optimization::hooks_.drawOptimization = hostHook;
+    Optimization::hooks_.drawOptimization = [&](Optimization& opt) {
+        if (!asked) hostHook(opt);
+    };
+    PulseScope pulse(pulses ? std::function<void()>([&] { hostHook(o); }) : nullptr);
     o.hookClock_.set(1.0);
     for (int calls = 0; calls < 50; ++calls) {
         try {
             o.optimize();
+            asked = false;
         } catch (const kelo::Error& e) {
             EXPECT_EQ(e.kind_, 2) << e.message_;
             outcome.warning = e.message_;
@@ -194,4 +214,29 @@ TEST(OptimizationPause, PausedAndResumedRunWritesTheSameResults) {
             EXPECT_EQ(browsed.results, plain.results);
         }
     }
+}
+
+// A pause asked for anywhere once the first state is stored, in the hooks, at the solver's reports inside a
+// programme, in a wait for a worker or in the candidate search, leaves the run at once: the host has no further
+// turn before the run comes back (the iteration in progress is thrown away all the same), and the run goes on
+// afterwards to the very results of a run never paused.
+TEST(OptimizationPause, APauseLeavesTheIterationAtOnce) {
+    FrozenClock frozen;
+    const Layout cantilever = {"Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5),
+                               {{4, 0, 0, -260.0 / 7850.0}}, 4};
+    const std::string text = optimization_run::layoutText(cantilever);
+    const Outcome plain = run(text, 0, "plain.rst", false, true);
+    ASSERT_FALSE(plain.results.empty());
+    const int n = plain.hookCalls;
+    ASSERT_GT(n, 25);
+    int paused = 0;
+    for (int at = 1; at < n; at += n / 25) {
+        SCOPED_TRACE("pause at hook call " + std::to_string(at) + " of " + std::to_string(n));
+        const Outcome outcome = run(text, at, "paused.rst", false, true);
+        EXPECT_EQ(outcome.late, 0);
+        EXPECT_EQ(outcome.warning, plain.warning);
+        EXPECT_EQ(outcome.results, plain.results);
+        paused += outcome.pauses;
+    }
+    EXPECT_GT(paused, 15);
 }

@@ -37,6 +37,8 @@ struct Layout {
     int iterations;
     double stressRatio = 1.0;   // compression allowable / tension allowable
     bool movable = true;        // free joints movable and new joints kept inside the domain
+    const char* symmetry = nullptr;   // the words of SIMETRÍA_OPTIMIZACIÓN, none when null
+    bool pointsStay = false;          // with movable: only new joints move, the points stay where they are
 };
 
 inline std::string number(double v) {
@@ -75,6 +77,7 @@ inline std::string layoutText(const Layout& layout) {
     for (const Layout::Load& l : layout.loads)
         text += "   " + point(l.i, l.j) + "   1   " + number(l.x) + "   " + number(l.y) + end;
     text += std::string(end) + "MÉTODO_OPTIMIZACIÓN  COMPLIANCE" + end + end;
+    if (layout.symmetry) text += std::string("SIMETRÍA_OPTIMIZACIÓN ") + layout.symmetry + end + end;
     const std::string domain = "   X 0 " + number(layout.length) + "   Y 0 " + number(layout.height);
     if (!layout.movable) return text + "ITERACIONES_OPTIMIZACIÓN  " + std::to_string(layout.iterations) + end;
     text += std::string("RESTRICCIONES_OPTIMIZACIÓN") + end;
@@ -83,7 +86,7 @@ inline std::string layoutText(const Layout& layout) {
             bool fixedPart = false;
             for (const Layout::Support& s : layout.supports) fixedPart = fixedPart || (s.i == i && s.j == j);
             for (const Layout::Load& l : layout.loads) fixedPart = fixedPart || (l.i == i && l.j == j);
-            if (!fixedPart) text += "   " + point(i, j) + "   BORDE" + domain + end;
+            if (!fixedPart && !layout.pointsStay) text += "   " + point(i, j) + "   BORDE" + domain + end;
         }
     text += "   NUEVOS   BORDE" + domain + end + end;
     text += "ITERACIONES_OPTIMIZACIÓN  " + std::to_string(layout.iterations) + end;

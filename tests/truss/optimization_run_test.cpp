@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "kelo/core/Error.h"
+#include "optimization_run_support.h"
 #include "optimization_test_support.h"
 
 using namespace optimization_test;
@@ -124,6 +125,70 @@ TEST(OptimizationRun, PauseDuringTheSearchEndsQuietly) {
     EXPECT_EQ(m.iterationsStored_, 2);
     EXPECT_EQ(o.iteration_, 1);
     EXPECT_EQ(m.iterationShown_, 1);
+}
+
+// A truss that cannot be sized has no mass: the marker that stands for one is never stored as a state, and a
+// run that meets such a truss where it would store it ends with an error of the optimization instead. The
+// cantilever of the window: as given, with an allowable stress so small that no area is finite enough to
+// analyse, and with joint limits so far that the geometry pass may leave the truss where it cannot be analysed.
+TEST(OptimizationRun, NoStoredStateHasTheMarkerOfATrussThatCannotBeSized) {
+    const optimization_run::Layout cantilever = {
+        "Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -1}}, 10};
+    const std::string given = optimization_run::layoutText(cantilever);
+    auto replaced = [&given](const std::string& from, const std::string& to) {
+        std::string text = given;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool fails;   // the run must end with the error; otherwise it may end either way
+    } cases[] = {
+        {"as given", given, false},
+        {"allowable 1e-300", replaced("TENSIÓN 260", "TENSIÓN 1e-300"), true},
+        {"limits 1e20", replaced("X 0 2   Y 0 1", "X -1e20 1e20   Y -1e20 1e20"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Truss run(c.text);
+        kelo::FemQor& m = run.model;
+        std::string failure;
+        try {
+            run.optimization->optimize();
+        } catch (const kelo::Error& e) {
+            failure = e.message_;
+            EXPECT_EQ(e.kind_, 3) << e.message_;
+            EXPECT_EQ(failure.rfind("Error en optimización: ", 0), 0u) << failure;
+        }
+        if (c.fails) {
+            EXPECT_NE(failure, "");
+        }
+        if (std::string(c.name) == "as given") {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(m.iterationsStored_, 11);
+        }
+        for (int s = 1; s < m.iterationsStored_; ++s) {
+            EXPECT_FALSE(Optimization::isInfeasible(m.historyValues_[1][s])) << "state " << s;
+            EXPECT_TRUE(std::isfinite(m.historyValues_[1][s])) << "state " << s;
+        }
+    }
+
+    // Where the marker would be stored, nothing is: the history stays as it was.
+    Truss run(given);
+    kelo::FemQor& m = run.model;
+    Optimization& o = *run.optimization;
+    m.singleStep_ = true;
+    EXPECT_EQ(call(o), "");
+    ASSERT_EQ(m.iterationsStored_, 2);
+    const double mass = m.historyValues_[1][1];
+    o.objective_ = Optimization::infeasible_;
+    ++o.iteration_;
+    EXPECT_THROW(o.saveResultsMatrices(), kelo::Error);
+    EXPECT_EQ(m.iterationsStored_, 2);
+    EXPECT_EQ(m.historyValues_[1][1], mass);
+    EXPECT_TRUE(m.started_);
 }
 
 TEST(OptimizationRun, ReportTable) {

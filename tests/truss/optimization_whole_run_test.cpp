@@ -54,6 +54,22 @@ const RunCase cases[] = {
      End::Limit},
     {{"Hanger5x3", 5, 3, 2, 1, {{0, 2, true, true}, {4, 2, true, true}}, {{2, 0, 0, -P}}, 5},
      End::NoBetterTopology},
+    // Half a bridge, cut at mid-span by a symmetry line on which every joint rests on a roller: the truss
+    // leaves most of those joints unused, and each keeps its support all the same.
+    {{"HalfBridgeOnRollersOnItsSymmetryLine5x5",
+      5,
+      5,
+      1,
+      1,
+      {{0, 0, true, true}, {4, 0, true, false}, {4, 1, true, false}, {4, 2, true, false}, {4, 3, true, false},
+       {4, 4, true, false}},
+      {{4, 0, 0, -P}},
+      10,
+      1.0,
+      true,
+      "X1",
+      true},
+     End::Either},
 };
 
 class WholeRun : public ::testing::TestWithParam<RunCase> {};

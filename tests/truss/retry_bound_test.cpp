@@ -77,6 +77,65 @@ TEST(RetryBound, NeverAboveWhatTheRetryEndsAt) {
     EXPECT_GT(close_, bounded_ / 2);
 }
 
+// The step after a retry's programme may move the newest joint a fifth of the way towards a joint its three
+// active bars end at, and size the truss there; the bound takes every such move. Bars k and k + 1, the first two
+// the candidate added, must then be active, but the second need not end at the joint: after a single pair of
+// the candidate it may be a bar the symmetry lines add elsewhere. The truss: E0 (0, 0) and E1 (0, 2) pinned,
+// E2 (2, 1) free, the newest joint J (1, 1) loaded; bars E1-E2 and E0-E1 before the candidate's (switched
+// off, but E1-E2 tells the step where to move), then J-E0, J-E1, J-E2 and E0-E2 in the order of each case.
+TEST(RetryBound, TakesEveryMoveOfTheNewestJoint) {
+    HooksScope scope;
+    struct Bar {
+        int from, to;   // joints 0 E0, 1 E1, 2 E2, 3 J
+    };
+    const struct {
+        const char* name;
+        std::vector<Bar> added;
+    } cases[] = {
+        {"bar k + 1 at the joint", {{3, 0}, {3, 1}, {0, 2}, {3, 2}}},
+        {"bar k + 1 elsewhere", {{3, 0}, {0, 2}, {3, 1}, {3, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Truss run(trussText({{0, 0, true, true}, {0, 2, true, true}, {2, 1}, {1, 1, false, false, 0, -P}}, Steel(),
+                            10));
+        kelo::FemQor& m = run.model;
+        OptimizationCompliance& o = *run.optimization;
+        ASSERT_EQ(m.nodes_.size(), 4);
+        for (int b = 0; b < m.elements_.size(); ++b) m.elements_[b]->active_ = false;
+        m.EliminarElementosInactivos();
+        auto append = [&m](int from, int to) {
+            const int slot = m.elements_.size();
+            m.elements_.push_back(nullptr);
+            m.addElementLinkQor(m.elements_[slot], m.nodes_[from], m.nodes_[to]);
+            m.elements_[slot]->number_ = slot;
+        };
+        append(1, 2);
+        append(0, 1);
+        m.searchElementsNodes();
+        o.saveTopology(0);
+        for (const Bar& b : c.added) append(b.from, b.to);
+        m.elements_[0]->active_ = false;
+        m.elements_[1]->active_ = false;
+        m.searchElementsNodes();
+        ASSERT_EQ(m.GradoHiperestaticidad(1), 0);
+        o.candidateJoints_.resize(1);
+        o.candidateBars_.resize(1);
+        o.candidateBars_[0].resize(1);
+        o.candidateBars_[0][0] = nullptr;
+        o.objective_ = 1.0;
+
+        kelo::Node* joint = m.nodes_[3];
+        const std::vector<kelo::Node*> moves = o.movesOfNewestJoint();
+        o.modifyTopology(0, false);
+        // Moved towards E1, whose bar to E2 came before the candidate's bars.
+        EXPECT_DOUBLE_EQ(joint->coordinates_[0], 0.8);
+        EXPECT_DOUBLE_EQ(joint->coordinates_[1], 1.2);
+        EXPECT_FALSE(kelo::Optimization::isInfeasible(o.objective_));
+        EXPECT_EQ(moves, std::vector<kelo::Node*>({m.nodes_[1]}));
+    }
+}
+
 // Whole runs with the retries bounded on any model and with none bounded store the same states, bit for bit,
 // and some retries are passed by.
 TEST(RetryBound, PassingRetriesByLeavesEveryResultAsItWas) {

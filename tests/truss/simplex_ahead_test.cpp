@@ -338,6 +338,85 @@ TEST(SimplexAhead, CallingOffDropsWhatWaits) {
 
 namespace {
 
+// A programme of a few hundred dense rows, each solve taking a while: maximise a weighted sum of n goods under m
+// capacities, the numbers drawn from a seeded generator.
+Programme wide(unsigned seed, int n = 60, int m = 300) {
+    Programme p{n, m, {}, {}, {}, {}, {}, {}, {}, {}};
+    auto draw = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return 1.0 + static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int j = 0; j < n; ++j) {
+        p.costs.push_back(-draw());
+        p.columnTypes.push_back(2);
+        p.columnLower.push_back(0.0);
+    }
+    for (int i = 0; i < m; ++i) {
+        p.rowTypes.push_back(1);
+        p.rowLower.push_back(0.0);
+        p.rowUpper.push_back(100.0 * draw());
+        for (int j = 0; j < n; ++j) p.entries.push_back({i + 1, j + 1, draw()});
+    }
+    return p;
+}
+
+struct AbandonScope {
+    explicit AbandonScope(std::function<bool()> f) { kelo::Numerical::abandon_ = std::move(f); }
+    ~AbandonScope() { kelo::Numerical::abandon_ = nullptr; }
+};
+
+}  // namespace
+
+// Work abandoned while a solution is taken: the wait for a worker ends, or the solve on the taking thread
+// stops, with Numerical::Abandoned; the programme stays held and is handed out later as ever. Programmes
+// forgotten or cleared while their solves run are abandoned, and the others' solutions are untouched.
+TEST(SimplexAhead, AbandonedWorkLeavesWhatIsHeldSound) {
+    const Programme p = wide(7);
+    const InTurn expected = inTurn(p);
+    ASSERT_FALSE(expected.first.failed);
+    for (int workers : {0, 1}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        SimplexAhead ahead(workers);
+        ahead.add(p.task(), 0);
+        auto lp = p.holder(p.costs);
+        bool taken = false;
+        {
+            AbandonScope abandon([] { return true; });
+            try {
+                taken = ahead.take(*lp);
+            } catch (const kelo::Numerical::Abandoned&) {
+            }
+        }
+        // Without workers the taking thread solves it, and stops; with one, it may have been solved first.
+        if (workers == 0) {
+            EXPECT_FALSE(taken);
+        }
+        if (!taken) {
+            lp = p.holder(p.costs);
+            ASSERT_TRUE(ahead.take(*lp));
+        }
+        EXPECT_TRUE(sameBits(expected.first, *lp));
+    }
+
+    std::vector<Programme> many;
+    for (unsigned k = 0; k < 24; ++k) many.push_back(wide(100 + k));
+    SimplexAhead ahead(3);
+    std::vector<int> ids;
+    for (std::size_t k = 0; k < many.size(); ++k) ids.push_back(ahead.add(many[k].task(), static_cast<long>(k)));
+    for (std::size_t k = 0; k < many.size(); k += 3) ahead.forget(ids[k]);
+    for (std::size_t k = 0; k < many.size(); ++k) {
+        if (k % 3 == 0) continue;
+        auto lp = many[k].holder(many[k].costs);
+        ASSERT_TRUE(ahead.take(*lp)) << k;
+        EXPECT_TRUE(sameBits(inTurn(many[k]).first, *lp)) << k;
+    }
+    for (std::size_t k = 0; k < many.size(); ++k) ahead.add(many[k].task(), static_cast<long>(k));
+    ahead.clear();
+    EXPECT_EQ(ahead.held(), 0u);
+}
+
+namespace {
+
 // The optimization that solves every programme when its step comes, as without workers.
 class OneAfterAnother : public kelo::OptimizationCompliance {
 public:
@@ -421,7 +500,12 @@ TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string inTurn = runBytes(c.text, false, c.name);
+        std::string inTurn;
+        {
+            // Without workers the programme of the ground structure is solved one pass after the other too.
+            WorkersScope none(0);
+            inTurn = runBytes(c.text, false, c.name);
+        }
         ASSERT_GT(inTurn.size(), 1000u);
         for (int count : {1, 3}) {
             SCOPED_TRACE(std::to_string(count) + " workers");
@@ -436,5 +520,54 @@ TEST(SimplexAhead, RunWithCandidatesSolvedAheadStoresWhatARunInTurnStores) {
                 EXPECT_GT(watch.mostCandidates, static_cast<int>(bound));
             }
         }
+    }
+}
+
+// The programme of the ground structure at the start of a run, its plain and perturbed passes solved side by
+// side on workers, whole or grown from each joint's short bars: the truss it leaves is bit for bit the one the
+// passes solved one after the other leave, and nothing stays held for it.
+TEST(SimplexAhead, TheGroundStructuresPassesSideBySideLeaveWhatTheyLeaveInTurn) {
+    optimization_test::HooksScope hooks;
+    const std::string text = optimization_run::layoutText(
+        {"cantilever", 8, 8, 2, 1, optimization_run::leftEdge(8), {{7, 0, 0, -260.0 / 7850.0}}, 6});
+    struct Outcome {
+        double objective = 0.0;
+        std::vector<double> areas;
+        int degree = 0;
+        std::size_t held = 0;
+    };
+    auto firstProgramme = [&text](int workers) {
+        WorkersScope scope(workers);
+        optimization_test::Truss run(text);
+        kelo::OptimizationCompliance& o = *run.optimization;
+        o.initialize();
+        o.firstProgramme_ = true;
+        o.optimizeTopology();
+        o.firstProgramme_ = false;
+        Outcome out;
+        out.objective = o.objective_;
+        for (int b = 0; b < run.model.elements_.size(); ++b)
+            out.areas.push_back(run.model.elements_[b]->active_ ? run.model.elements_[b]->values_[0] : -1.0);
+        out.degree = run.model.GradoHiperestaticidad(1);
+        out.held = o.programmesHeld();
+        return out;
+    };
+    for (int grownFrom : {kelo::OptimizationCompliance::growFrom_, 0}) {
+        SCOPED_TRACE(grownFrom == 0 ? "grown" : "whole");
+        const int kept = kelo::OptimizationCompliance::growFrom_;
+        kelo::OptimizationCompliance::growFrom_ = grownFrom;
+        const Outcome inTurn = firstProgramme(0);
+        for (int workers : {1, 2}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const Outcome sideBySide = firstProgramme(workers);
+            EXPECT_EQ(std::memcmp(&sideBySide.objective, &inTurn.objective, sizeof(double)), 0);
+            EXPECT_EQ(sideBySide.degree, inTurn.degree);
+            ASSERT_EQ(sideBySide.areas.size(), inTurn.areas.size());
+            EXPECT_EQ(std::memcmp(sideBySide.areas.data(), inTurn.areas.data(), inTurn.areas.size() * sizeof(double)),
+                      0);
+            EXPECT_EQ(sideBySide.held, 0u);
+        }
+        kelo::OptimizationCompliance::growFrom_ = kept;
+        EXPECT_EQ(inTurn.degree, 0);
     }
 }

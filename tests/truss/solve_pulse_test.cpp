@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -90,6 +91,47 @@ TEST(SolvePulse, GivenOnItsOwnThreadWithoutChangingTheSolution) {
     const Solved kept = solveClassic();
     EXPECT_EQ(kept.objective, plain.objective);
     EXPECT_EQ(kept.primal, plain.primal);
+}
+
+// Work abandoned: a solve on the thread that asks for it stops at its report and throws, whatever it had
+// done; the thread's next solve starts sound and gives the same bits as ever. Asking without abandoning
+// changes nothing, and another thread's solves are not the asking thread's.
+TEST(SolvePulse, AbandonedWorkStopsTheSolveOnItsThread) {
+    const Solved plain = solveClassic();
+    int asked = 0;
+    {
+        struct Abandon {
+            explicit Abandon(std::function<bool()> f) { kelo::Numerical::abandon_ = std::move(f); }
+            ~Abandon() { kelo::Numerical::abandon_ = nullptr; }
+        } abandon([&asked] {
+            ++asked;
+            return true;
+        });
+        EXPECT_THROW(solveClassic(), kelo::Numerical::Abandoned);
+        EXPECT_GT(asked, 0);
+        EXPECT_THROW(solveClassic(), kelo::Numerical::Abandoned);
+
+        Solved other{};
+        std::thread worker([&] {
+            other = solveClassic();
+            kelo::Numerical::releaseThread();
+        });
+        worker.join();
+        EXPECT_EQ(other.objective, plain.objective);
+        EXPECT_EQ(other.primal, plain.primal);
+    }
+    const Solved after = solveClassic();
+    EXPECT_EQ(after.error, plain.error);
+    EXPECT_EQ(after.objective, plain.objective);
+    EXPECT_EQ(after.primal, plain.primal);
+    EXPECT_EQ(after.duals, plain.duals);
+
+    kelo::Numerical::abandon_ = [] { return false; };
+    const Solved kept = solveClassic();
+    kelo::Numerical::abandon_ = nullptr;
+    EXPECT_EQ(kept.objective, plain.objective);
+    EXPECT_EQ(kept.primal, plain.primal);
+    EXPECT_EQ(kept.duals, plain.duals);
 }
 
 }  // namespace

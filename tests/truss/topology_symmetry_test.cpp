@@ -148,6 +148,52 @@ TEST(TopologySymmetry, LoadsThatBreakTheSymmetry) {
     }
 }
 
+// A joint of the data on the line, without bars and held in one component only, is no auxiliary joint: when
+// it is supported or loaded it stands for the structure there. It stays where the data puts it, its point
+// keeps it, and the gaps on either side of it get their auxiliary joints. A plain point's joint goes as an
+// auxiliary one does.
+TEST(TopologySymmetry, SupportedOrLoadedJointsOfTheDataStay) {
+    struct Case {
+        const char* name;
+        Joint joint;   // at (0, 1), on the line x = 0
+        bool stays;
+    };
+    const Case cases[] = {
+        {"on a roller along the line", {0, 1, "0 LIBRE", 0, 0}, true},
+        {"loaded along the line", loaded(0, 1, 0, -1), true},
+        {"neither", at(0, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FemQor model;
+        buildJoints(model, {fixed(0, 0), at(0, 4), c.joint, at(2, 2)}, domain("X0"));
+        addBars(model, {{1, 4}, {2, 4}});
+        Node* joint = model.points_[2]->node_;
+        model.addNodesSymmetry(0);
+        if (!c.stays) {
+            EXPECT_EQ(model.points_[2]->node_, nullptr);
+            EXPECT_EQ(model.nodes_.size(), 3);
+            model.addNodesSymmetry(1);
+            EXPECT_EQ(auxiliary(model, 0), std::vector<double>({2.0}));
+            continue;
+        }
+        ASSERT_EQ(model.points_[2]->node_, joint);
+        EXPECT_EQ(model.nodes_.size(), 4);
+        model.addNodesSymmetry(1);
+        EXPECT_EQ(joint->coordinates_[0], 0.0);
+        EXPECT_EQ(joint->coordinates_[1], 1.0);
+        EXPECT_EQ(auxiliary(model, 0), std::vector<double>({0.5, 2.5}));
+        model.addNodesSymmetry(3);
+        std::vector<double> along = auxiliary(model, 0);
+        std::sort(along.begin(), along.end());
+        EXPECT_EQ(along, std::vector<double>({0.25, 0.5, 0.75, 1.75, 2.5, 3.25}));
+        model.addNodesSymmetry(0);
+        EXPECT_TRUE(auxiliary(model, 0).empty());
+        EXPECT_EQ(model.points_[2]->node_, joint);
+        EXPECT_EQ(joint->coordinates_[1], 1.0);
+    }
+}
+
 TEST(TopologySymmetry, MobileJointOnTheLine) {
     FemQor model;
     buildJoints(model, {fixed(0, 0), roller(1, 0), {2, 0, "0 LIBRE", 0, 3}, at(3, 0)});

@@ -34,22 +34,29 @@ namespace {
 
 std::string translated(const std::string& text) { return kelo::Language::translate(text, 0, 0); }
 
-// Puts a step of the test into the optimization's repaint hook for as long as it lives; the window's own
-// repaint still runs first.
-class DrawHook {
+// Puts a step of the test into one of the optimization's hooks for as long as it lives; the window's own hook
+// still runs first.
+template <std::function<void(kelo::Optimization&)> kelo::Optimization::Hooks::*hook>
+class HookStep {
 public:
-    explicit DrawHook(std::function<void(kelo::Optimization&)> step) : saved_(kelo::Optimization::hooks_.drawOptimization) {
+    explicit HookStep(std::function<void(kelo::Optimization&)> step) : saved_(kelo::Optimization::hooks_.*hook) {
         auto window = saved_;
-        kelo::Optimization::hooks_.drawOptimization = [window, step](kelo::Optimization& o) {
+        kelo::Optimization::hooks_.*hook = [window, step](kelo::Optimization& o) {
             if (window) window(o);
             step(o);
         };
     }
-    ~DrawHook() { kelo::Optimization::hooks_.drawOptimization = saved_; }
+    ~HookStep() { kelo::Optimization::hooks_.*hook = saved_; }
+    HookStep(const HookStep&) = delete;
+    HookStep& operator=(const HookStep&) = delete;
 
 private:
     std::function<void(kelo::Optimization&)> saved_;
 };
+
+// The repaint hook, and the paced hook, which the run also reaches from inside its solves.
+using DrawHook = HookStep<&kelo::Optimization::Hooks::drawOptimization>;
+using TurnHook = HookStep<&kelo::Optimization::Hooks::operatingSystem>;
 
 // The enabled controls of the tool bars and the menu bar.
 std::vector<QWidget*> enabledControls(TFormMain& w) {
@@ -137,6 +144,47 @@ TEST_F(RunControlTest, DuringARunOnlyThePauseButtonIsEnabledAndItPauses) {
         EXPECT_EQ(latin1(window_.ToolButtonOptimize->toolTip()), translated("Optimizar"));
         EXPECT_TRUE(window_.ToolButtonOptimize->shortcut().isEmpty());
     }
+}
+
+// Pause pressed wherever the window gets its turn during a run, inside a solve included: the run comes back
+// before the window has another turn of it, and Optimize goes on to the very states of a run never paused.
+TEST_F(RunControlTest, APauseLeavesTheRunAtOnceAndOptimizeGoesOn) {
+    std::vector<double> plain;
+    ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+    ASSERT_TRUE(window_.fem_->finished_);
+    for (int s = 1; s < window_.fem_->iterationsStored_; ++s) plain.push_back(window_.fem_->historyValues_[1][s]);
+
+    int paused = 0;
+    for (int at : {2, 6}) {
+        SCOPED_TRACE("pause at turn " + std::to_string(at));
+        window_.ClearData(false);
+        int turns = 0, late = 0;
+        bool pressed = false;
+        {
+            TurnHook hook([&](kelo::Optimization& o) {
+                if (pressed) ++late;
+                if (pressed || o.iteration_ < 1 || ++turns < at) return;
+                pressed = true;
+                QTest::mouseClick(window_.ToolButtonOptimize, Qt::LeftButton);
+            });
+            kelo::Optimization* o = window_.optimization_;
+            if (o != nullptr) o->hookClock_.set(1.0);
+            ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+        }
+        if (!pressed) continue;
+        ++paused;
+        EXPECT_EQ(late, 0);
+        EXPECT_EQ(window_.information_, "Optimización pausada");
+        EXPECT_FALSE(window_.fem_->stop_);
+        EXPECT_FALSE(window_.fem_->finished_);
+        EXPECT_TRUE(window_.ToolButtonOptimize->isEnabled());
+        ASSERT_TRUE(answering(QMessageBox::Ok, [&] { window_.MenuOptimizeClick(); }).empty());
+        EXPECT_TRUE(window_.fem_->finished_);
+        std::vector<double> masses;
+        for (int s = 1; s < window_.fem_->iterationsStored_; ++s) masses.push_back(window_.fem_->historyValues_[1][s]);
+        EXPECT_EQ(masses, plain);
+    }
+    EXPECT_GT(paused, 0);
 }
 
 TEST_F(RunControlTest, AFailureAfterAPauseRequestLeavesARunThatGoesOn) {
