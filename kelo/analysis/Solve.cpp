@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,12 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
     if (progress != nullptr) progress(model.progressChannel_, "Copiando sistema de ecuaciones " + number);
     try {
         copySystem();
+    } catch (const Error& e) {
+        throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", e.kind_ == 4 ? 4 : 3);
+    } catch (const std::bad_alloc&) {
+        throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", 4);
+    } catch (const std::length_error&) {
+        throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", 4);
     } catch (...) {
         throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", 3);
     }
@@ -168,6 +176,10 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
         failed = solver(progress, conditionLimit);
     } catch (const Error& e) {
         throw Error(e.message_, e.kind_);
+    } catch (const std::bad_alloc&) {
+        throw;  // the memory error of the analysis
+    } catch (const std::length_error&) {
+        throw;
     } catch (...) {
         throw Error("Error indeterminado en solver", 3);
     }

@@ -67,10 +67,12 @@ TEST(Solve, FailuresOfTheBackEnd) {
         int kind;             // -1: no error, solve returns true
         const char* message;
     } cases[] = {
-        {"copy fails", [] { throw std::bad_alloc(); }, nullptr, false, 3,
+        {"copy out of memory", [] { throw std::bad_alloc(); }, nullptr, false, 4,
          "Error en asignación de memoria: Copiando sistema de ecuaciones"},
-        {"copy raises an error", [] { throw kelo::Error("Error en asignación de memoria: Vector", 4); }, nullptr, true,
-         3, "Error en asignación de memoria: Copiando sistema de ecuaciones"},
+        {"copy raises a memory error", [] { throw kelo::Error("Error en asignación de memoria: Vector", 4); }, nullptr,
+         true, 4, "Error en asignación de memoria: Copiando sistema de ecuaciones"},
+        {"copy fails otherwise", [] { throw std::runtime_error("x"); }, nullptr, true, 3,
+         "Error en asignación de memoria: Copiando sistema de ecuaciones"},
         {"singular", nullptr,
          [](kelo::Fem* m) {
              m->conditionNumber_ = 0.0;
@@ -112,6 +114,11 @@ TEST(Solve, FailuresOfTheBackEnd) {
         for (int s : {1, 2}) EXPECT_EQ(model.u(1, 0, s), 0.0);
         EXPECT_EQ(model.force(0, 0, 1), 0.0);
     }
+    // A memory failure of the back-end leaves as what it is, for the analysis to make the memory error of.
+    Line model;
+    ScriptedSolve solve(&model);
+    solve.solve_ = [](kelo::Fem*) -> bool { throw std::bad_alloc(); };
+    EXPECT_THROW(solve.solve(nullptr, true, 0.0), std::bad_alloc);
 }
 
 constexpr double barStiffness = 2e11 * 1e-3;  // E A / L of each bar of the Line
