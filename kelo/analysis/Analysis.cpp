@@ -9,6 +9,9 @@
 #include "kelo/analysis/SolveEigenSimplicial.h"
 #endif
 
+#include <new>
+#include <stdexcept>
+
 namespace kelo {
 
 Analysis::Analysis(Fem* model) : model_(model) {}
@@ -35,6 +38,10 @@ bool Analysis::solveSystem(ProgressCallback progress, bool throwOnError, double 
         return solver_->solve(progress, throwOnError, conditionLimit);
     } catch (const Error& e) {
         throw Error(e.message_, e.kind_);
+    } catch (const std::bad_alloc&) {
+        throw;  // memory that ran out: the analysis's memory error, as everywhere else
+    } catch (const std::length_error&) {
+        throw;
     } catch (...) {
         throw Error("Error en análisis: Resolución del sistema de ecuaciones", 3);
     }

@@ -21,6 +21,41 @@ inline void reportRow(ProgressCallback progress, int channel, const char* head, 
 
 }  // namespace detail
 
+// With the factor L that cholesky leaves in A, solves L Lt u = f over the free equations (f already holding the
+// prescribed values' part); the prescribed entries of u are left as they are. Progress as cholesky reports it.
+template <class T>
+void choleskySubstitute(const MatrixSymProf1<T>& A, const Vector<T>& f, Vector<T>& u, const Vector<bool>& prescribed,
+                        ProgressCallback progress, int channel) {
+    const int n = A.rows();
+    // Forward elimination: L y = f.
+    for (int i = 0; i < n; ++i) {
+        if (!prescribed[i]) {
+            const int fi = A.first(i);
+            const T* ri = A.row(i);
+            T sum = f[i];
+            for (int c = fi; c < i; ++c) {
+                if (!prescribed[c]) sum -= ri[c - fi] * u[c];
+            }
+            u[i] = sum / ri[i - fi];
+        }
+        detail::reportRow(progress, channel, "Eliminando adelante sistema de ecuaciones (", i + 1, ")");
+    }
+
+    // Back substitution: Lt u = y, taking each finished row's part out of the rows above it.
+    for (int i = n - 1; i >= 0; --i) {
+        if (!prescribed[i]) {
+            const int fi = A.first(i);
+            const T* ri = A.row(i);
+            T ui = u[i] / ri[i - fi];
+            u[i] = ui;
+            for (int c = fi; c < i; ++c) {
+                if (!prescribed[c]) u[c] -= ri[c - fi] * ui;
+            }
+        }
+        detail::reportRow(progress, channel, "Sustituyendo atrás sistema de ecuaciones (", i + 1, ")");
+    }
+}
+
 // Solves A u = f over the free equations by a Cholesky factorisation on the skyline, the prescribed entries of
 // u being known values. Prescribed equations are skipped in place: their values are moved to the right-hand
 // side of the free rows and their rows and columns take no part in the factor.
@@ -137,33 +172,7 @@ bool cholesky(MatrixSymProf1<T>& A, Vector<T>& f, Vector<T>& u, const Vector<boo
         }
     }
 
-    // Forward elimination: L y = f.
-    for (int i = 0; i < n; ++i) {
-        if (!prescribed[i]) {
-            const int fi = A.first(i);
-            const T* ri = A.row(i);
-            T sum = f[i];
-            for (int c = fi; c < i; ++c) {
-                if (!prescribed[c]) sum -= ri[c - fi] * u[c];
-            }
-            u[i] = sum / ri[i - fi];
-        }
-        detail::reportRow(progress, channel, "Eliminando adelante sistema de ecuaciones (", i + 1, ")");
-    }
-
-    // Back substitution: Lt u = y, taking each finished row's part out of the rows above it.
-    for (int i = n - 1; i >= 0; --i) {
-        if (!prescribed[i]) {
-            const int fi = A.first(i);
-            const T* ri = A.row(i);
-            T ui = u[i] / ri[i - fi];
-            u[i] = ui;
-            for (int c = fi; c < i; ++c) {
-                if (!prescribed[c]) u[c] -= ri[c - fi] * ui;
-            }
-        }
-        detail::reportRow(progress, channel, "Sustituyendo atrás sistema de ecuaciones (", i + 1, ")");
-    }
+    choleskySubstitute(A, f, u, prescribed, progress, channel);
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,12 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
     if (progress != nullptr) progress(model.progressChannel_, "Copiando sistema de ecuaciones " + number);
     try {
         copySystem();
+    } catch (const Error& e) {
+        throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", e.kind_ == 4 ? 4 : 3);
+    } catch (const std::bad_alloc&) {
+        throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", 4);
+    } catch (const std::length_error&) {
+        throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", 4);
     } catch (...) {
         throw Error("Error en asignación de memoria: Copiando sistema de ecuaciones", 3);
     }
@@ -168,21 +176,25 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
         failed = solver(progress, conditionLimit);
     } catch (const Error& e) {
         throw Error(e.message_, e.kind_);
+    } catch (const std::bad_alloc&) {
+        throw;  // the memory error of the analysis
+    } catch (const std::length_error&) {
+        throw;
     } catch (...) {
         throw Error("Error indeterminado en solver", 3);
     }
     if (failed) {
         // A factorisation or iteration squares the system's numbers: past the square root of the largest real
         // they overflow, below that of the smallest they underflow, and the failure is that of numbers out of
-        // range, not of a singular structure. The same holds for a solution that the check below refuses.
+        // range, not of a singular structure.
         if (outOfRange()) return nonFiniteResults(state, throwOnError);
         if (!throwOnError) return true;
-        if (model.conditionNumber_ == 0.0) {
-            throw Error("Error en análisis: Sistema de ecuaciones (estado ", state, ") con matriz de rigidez singular",
-                        3, nullptr);
+        if (model.conditionNumber_ != 0.0) {
+            throw Error("Error en análisis: Sistema de ecuaciones mal condicionado (estado ", state,
+                        ") (número de condición = ", model.conditionNumber_, ")", 3);
         }
-        throw Error("Error en análisis: Sistema de ecuaciones mal condicionado (estado ", state,
-                    ") (número de condición = ", model.conditionNumber_, ")", 3);
+        // A pivot that is not positive: a mechanism, or a structure too ill-conditioned for the back-end's order.
+        return refuse(state, throwOnError, -1.0);
     }
 
     if (progress != nullptr) {
@@ -192,25 +204,19 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
     }
 
     readSystem();
-
-    // A back-end may hand back a solution that does not satisfy the equations at all: a mechanism whose free
-    // motion leaves a tiny positive pivot after rounding factorises "successfully" into displacements of 1e10.
-    // Such a solution, and one that overflowed, never leaves here as a result.
-    if (!finite(displacementVector_)) return nonFiniteResults(state, throwOnError);
-    const double mismatch = residual();
-    if (!std::isfinite(mismatch)) return nonFiniteResults(state, throwOnError);
-    if (mismatch > residualLimit_) {
-        if (outOfRange()) return nonFiniteResults(state, throwOnError);
-        model.conditionNumber_ = 0.0;
-        if (!throwOnError) return true;
-        throw Error("Error en análisis: Sistema de ecuaciones (estado ", state, ") con matriz de rigidez singular", 3,
-                    nullptr);
-    }
+    double estimate = -1.0;
+    const Verdict verdict = checkSolution(conditionLimit, estimate);
+    releaseFactor();
+    if (verdict == Verdict::notFinite) return nonFiniteResults(state, throwOnError);
+    if (verdict == Verdict::refused) return refuse(state, throwOnError, estimate);
 
     // Reactions: (row of K times u) - load at every prescribed equation.
     const MatrixCsr<double>& K = stiffnessMatrix_;
+    Vector<double> held(forceVector_.size(), 0.0);  // the loads of the prescribed equations
     for (int i = 0; i < forceVector_.size(); ++i) {
-        if (restrainedVector_[i]) forceVector_[i] = -forceVector_[i];
+        if (!restrainedVector_[i]) continue;
+        held[i] = forceVector_[i];
+        forceVector_[i] = -forceVector_[i];
     }
     for (int i = 0; i < K.rows_; ++i) {
         const long long start = K.rowStart_[i];
@@ -224,8 +230,15 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
         }
     }
     if (!finite(forceVector_)) return nonFiniteResults(state, throwOnError);
+    // Displacements that solve the equations may still hold reactions made of sums that cancel beyond what the
+    // numbers carry (a stiff part moving far on a soft one): they must balance the loads.
+    if (imbalance(state, held) > balanceLimit_) return refuse(state, throwOnError, -1.0);
     return false;
 }
+
+bool Solve::resolve(Vector<double>&) { return false; }
+
+void Solve::releaseFactor() {}
 
 bool Solve::finite(const Vector<double>& values) {
     for (int i = 0; i < values.size(); ++i)

@@ -54,19 +54,36 @@ bool finish(const Factor& llt, const Eigen::VectorXd& rhs, Eigen::VectorXd& solu
 
 bool SolveEigenSimplicial::solver(ProgressCallback, double) {
     double& condition = model_->conditionNumber_;
-    if (memory_ == nullptr) return factorise(matrix_, rhs_, solution_, condition);
-    SimplicialMemory* memory = dynamic_cast<SimplicialMemory*>(memory_->get());
+    std::unique_ptr<SolveMemory>& slot = memory_ != nullptr ? *memory_ : own_;
+    SimplicialMemory* memory = dynamic_cast<SimplicialMemory*>(slot.get());
     if (memory == nullptr) {
-        memory_->reset();
+        slot.reset();
         auto made = std::make_unique<SimplicialMemory>();
         memory = made.get();
-        *memory_ = std::move(made);
+        slot = std::move(made);
     }
     condition = 0.0;
+    factor_ = nullptr;
     memory->analyse(matrix_);
     memory->factor.factorize(matrix_);
-    return finish(memory->factor, rhs_, solution_);
+    if (finish(memory->factor, rhs_, solution_)) return true;
+    factor_ = memory;
+    return false;
 }
+
+bool SolveEigenSimplicial::resolve(Vector<double>& r) {
+    const SimplicialMemory* memory = dynamic_cast<const SimplicialMemory*>(factor_);
+    if (memory == nullptr) return false;
+    const int n = r.size();
+    Eigen::VectorXd b(n);
+    for (int i = 0; i < n; ++i) b[i] = restrainedVector_[i] ? 0.0 : r[i];
+    Eigen::VectorXd x = memory->factor.solve(b);
+    for (int i = 0; i < n; ++i) r[i] = restrainedVector_[i] ? 0.0 : x[i];
+    return true;
+}
+
+// The factor stays in the memory for the next state's pattern; it is only no longer this state's.
+void SolveEigenSimplicial::releaseFactor() { factor_ = nullptr; }
 
 bool SolveEigenSimplicial::factorise(const SparseMatrix& matrix, const Eigen::VectorXd& rhs,
                                      Eigen::VectorXd& solution, double& condition) {

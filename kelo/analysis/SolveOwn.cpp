@@ -22,9 +22,10 @@ void SolveOwn::readSystem() {
     for (int i = 0; i < displacementVector_.size(); ++i) {
         if (!restrainedVector_[i]) displacementVector_[i] = displacementCopy_[i];
     }
-    profile_.clear();
     freeVector(forceCopy_);
     freeVector(displacementCopy_);
 }
+
+void SolveOwn::releaseFactor() { profile_.clear(); }
 
 }  // namespace kelo

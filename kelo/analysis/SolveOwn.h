@@ -19,6 +19,8 @@ public:
     void copySystem() override;
     // The free displacements back into displacementVector_; then the copies are freed.
     void readSystem() override;
+    // The factor stays in profile_ until the state is checked.
+    void releaseFactor() override;
 };
 
 }  // namespace kelo

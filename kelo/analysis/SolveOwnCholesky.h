@@ -12,6 +12,12 @@ public:
 
     // Writes the model's conditionNumber_; true on failure.
     bool solver(ProgressCallback progress, double conditionLimit) override;
+    // Solves again with the factor that the last successful solver() left in profile_.
+    bool resolve(Vector<double>& r) override;
+    void releaseFactor() override;
+
+private:
+    bool factored_ = false;  // profile_ holds the factor of a successful solver()
 };
 
 }  // namespace kelo

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelo/analysis/Fem.h"
+#include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
 #include "kelo/language/Language.h"
 #include "kelo/model/Line.h"
@@ -404,6 +405,10 @@ void stressBlock(Listing& listing, int k) {
     double x, N, V, M, equivalent;
     fem.sectionUnfavorable(k, line, x, N, V, M, equivalent);
     if (line < 0) return;
+    // Finite section forces may still give a stress beyond the largest real at a section's extreme fibre: the
+    // state's results are then not finite, and nothing of them is listed.
+    if (!std::isfinite(equivalent))
+        throw Error("Error en datos: Estado de cargas [", k, "] con resultados no finitos", 3, nullptr);
     listing.text += rule(37);
     listing.text += kMark + std::string("tensión equivalente von Mises máxima") + kEnd;
     listing.text += rule(37);

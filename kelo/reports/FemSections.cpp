@@ -361,6 +361,13 @@ void Fem::tensionSection(Line* line, double x, double N, double V, double M, dou
         if (cross) tau2 = V2 * Q2 / (I2 * t2);
     }
     equivalent = std::sqrt(sigma * sigma + 3.0 * (tau1 * tau1 + tau2 * tau2));
+    if (!std::isfinite(equivalent) && std::isfinite(sigma) && std::isfinite(tau1) && std::isfinite(tau2)) {
+        // The squares of stresses beyond the square root of the largest real overflow where the result does
+        // not: the same sum over the largest of them.
+        const double scale = std::max({std::abs(sigma), std::abs(tau1), std::abs(tau2)});
+        const double a = sigma / scale, b = tau1 / scale, c = tau2 / scale;
+        equivalent = scale * std::sqrt(a * a + 3.0 * (b * b + c * c));
+    }
 }
 
 void Fem::sectionUnfavorable(int state, int& line, double& x, double& N, double& V, double& M, double& equivalent) {

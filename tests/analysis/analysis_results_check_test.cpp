@@ -55,7 +55,7 @@ std::vector<Path> directPaths() {
 // Held at one foot only, the frame turns about it (pinned) or also slides up and down (held in x only). The
 // free rotation leaves a pivot that rounding makes tiny but positive, so the factorisations succeed and
 // would hand back rotations of 1e10 rad and reactions that do not balance the loads. Without a condition
-// limit, and on the sparse path (which tests none), nothing but the solution's own residual can tell.
+// limit, and on the sparse path (which tests none), only the checks of the solution can tell.
 TEST(AnalysisResultsCheck, AMechanismIsNeverSolved) {
     const std::string singular = "Error en análisis: Sistema de ecuaciones (estado 1) con matriz de rigidez singular";
     const std::string illConditioned = "Error en análisis: Sistema de ecuaciones mal condicionado (estado 1)";

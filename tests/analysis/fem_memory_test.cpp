@@ -1,6 +1,7 @@
 // A failed allocation anywhere in the preparation of a model for its analysis (meshing, numbering, couplings,
-// loads, imposed displacements, masses) ends as the memory error that reading and optimizing raise, never as
-// std::bad_alloc ending the program. This test program's operator new can make one chosen allocation fail;
+// loads, imposed displacements, masses) or in the analysis itself (the solvers and the checks of their solutions
+// included) ends as the memory error that reading and optimizing raise, never as std::bad_alloc ending the
+// program nor as another failure of the solver. This test program's operator new can make one chosen allocation fail;
 // every allocation of the preparation is made to fail in turn, and the sanitizer build checks that nothing
 // leaks on the way out.
 
@@ -82,22 +83,30 @@ bool memoryError(const std::string& outcome) {
            outcome == "3 Error en asignación de memoria: Mallando línea";
 }
 
-// Both the preparation alone (as the window's update calls it) and the whole analysis that begins with it.
+// Both the preparation alone (as the window's update calls it) and the whole analysis that begins with it, on
+// each direct path.
 TEST(FemMemory, EveryFailedAllocationOfThePreparationIsTheMemoryError) {
     kelo::LanguageFem::initialize();
     const std::string text = analysistest::portal();
     const struct {
         const char* name;
         void (*work)(kelo::Fem&);
-        bool solves;  // the solver's layer names failures of its own (as it does for any failure)
     } works[] = {
-        {"preparation", [](kelo::Fem& model) { model.fem(nullptr, false); }, false},
-        {"analysis",
+        {"preparation", [](kelo::Fem& model) { model.fem(nullptr, false); }},
+        {"analysis on the skyline",
          [](kelo::Fem& model) {
+             model.storage_ = 2;
              kelo::AnalysisStaticLineal analysis(&model);
              analysis.analyze(nullptr, true, true, 0.0);
-         },
-         true},
+         }},
+#ifndef QORWIN_X86
+        {"analysis on the sparse path",
+         [](kelo::Fem& model) {
+             model.storage_ = 3;
+             kelo::AnalysisStaticLineal analysis(&model);
+             analysis.analyze(nullptr, true, true, 0.0);
+         }},
+#endif
     };
     for (const auto& w : works) {
         SCOPED_TRACE(w.name);
@@ -116,10 +125,7 @@ TEST(FemMemory, EveryFailedAllocationOfThePreparationIsTheMemoryError) {
             model.read(text.c_str(), false, true, 0);
             const std::string outcome = afterFailure(n, [&] { w.work(model); });
             if (outcome.empty()) continue;
-            const bool solverLayer = outcome.rfind("3 Error en análisis: ", 0) == 0 ||
-                                     outcome == "3 Error en asignación de memoria: Copiando sistema de ecuaciones" ||
-                                     outcome == "3 Error indeterminado en solver";
-            EXPECT_TRUE(memoryError(outcome) || (w.solves && solverLayer)) << n << ": " << outcome;
+            EXPECT_TRUE(memoryError(outcome)) << n << ": " << outcome;
             memory += memoryError(outcome) ? 1 : 0;
         }
         EXPECT_GT(memory, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -39,15 +40,16 @@ public:
     bool solveReally() { return SolveOwnCholesky::solver(nullptr, 0.0); }
 };
 
-// Two bars in a line, 0 - 1 - 2, node 0 pinned, node 2 held in Y; states 1 and 2 load node 1.
+// Two bars in a line, 0 - 1 - 2, node 0 pinned, node 2 held in Y; states 1 and 2 load node 1. Without the
+// pin's X (sliding) the line is a mechanism: it slides along itself.
 struct Line : Truss {
-    Line() : Truss(3) {
+    explicit Line(bool sliding = false) : Truss(3) {
         node(0, 0);
         node(1, 0);
         node(2, 0);
         bar(0, 1);
         bar(1, 2);
-        fix(0, 0);
+        if (!sliding) fix(0, 0);
         fix(0, 1);
         fix(1, 1);
         fix(2, 1);
@@ -58,42 +60,47 @@ struct Line : Truss {
     }
 };
 
+// How the driver reports what the back-end did: a memory failure while copying is the memory error (kind 4),
+// any other failure there the copy's error; a failed factorisation is singular where the system is a
+// mechanism, and ill-conditioned where the system's own order factorises it (the back-end's order failed it);
+// the skyline's estimate beyond the limit is ill-conditioned with that estimate.
 TEST(Solve, FailuresOfTheBackEnd) {
+    const std::string copying = "Error en asignación de memoria: Copiando sistema de ecuaciones";
+    auto failing = [](double estimate) {
+        return [estimate](kelo::Fem* m) {
+            m->conditionNumber_ = estimate;
+            return true;
+        };
+    };
     struct Case {
         const char* name;
+        bool sliding;
         std::function<void()> copy;
         std::function<bool(kelo::Fem*)> solve;
         bool throwOnError;
         int kind;             // -1: no error, solve returns true
-        const char* message;
+        std::string message;  // the whole message, or its start ending in ")"
     } cases[] = {
-        {"copy fails", [] { throw std::bad_alloc(); }, nullptr, false, 3,
-         "Error en asignación de memoria: Copiando sistema de ecuaciones"},
-        {"copy raises an error", [] { throw kelo::Error("Error en asignación de memoria: Vector", 4); }, nullptr, true,
-         3, "Error en asignación de memoria: Copiando sistema de ecuaciones"},
-        {"singular", nullptr,
-         [](kelo::Fem* m) {
-             m->conditionNumber_ = 0.0;
-             return true;
-         },
-         true, 3, "Error en análisis: Sistema de ecuaciones (estado 1) con matriz de rigidez singular"},
-        {"ill-conditioned", nullptr,
-         [](kelo::Fem* m) {
-             m->conditionNumber_ = 1.5e12;
-             return true;
-         },
-         true, 3,
+        {"copy out of memory", false, [] { throw std::bad_alloc(); }, nullptr, false, 4, copying},
+        {"copy raises a memory error", false, [] { throw kelo::Error("Error en asignación de memoria: Vector", 4); },
+         nullptr, true, 4, copying},
+        {"copy fails otherwise", false, [] { throw std::runtime_error("x"); }, nullptr, true, 3, copying},
+        {"a mechanism fails", true, nullptr, failing(0.0), true, 3,
+         "Error en análisis: Sistema de ecuaciones (estado 1) con matriz de rigidez singular"},
+        {"a sound system fails", false, nullptr, failing(0.0), true, 3,
+         "Error en análisis: Sistema de ecuaciones mal condicionado (estado 1)"},
+        {"ill-conditioned", false, nullptr, failing(1.5e12), true, 3,
          "Error en análisis: Sistema de ecuaciones mal condicionado (estado 1) (número de condición = 1.5e+12)"},
-        {"failure without throwing", nullptr, [](kelo::Fem*) { return true; }, false, -1, nullptr},
-        {"an error of the back-end", nullptr,
+        {"failure without throwing", true, nullptr, failing(0.0), false, -1, ""},
+        {"an error of the back-end", false, nullptr,
          [](kelo::Fem*) -> bool { throw kelo::Error("Error en asignación de memoria: Matriz", 4); }, false, 4,
          "Error en asignación de memoria: Matriz"},
-        {"anything else", nullptr, [](kelo::Fem*) -> bool { throw std::runtime_error("x"); }, false, 3,
+        {"anything else", false, nullptr, [](kelo::Fem*) -> bool { throw std::runtime_error("x"); }, false, 3,
          "Error indeterminado en solver"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Line model;
+        Line model(c.sliding);
         ScriptedSolve solve(&model);
         if (c.copy) solve.copy = c.copy;
         if (c.solve) solve.solve_ = c.solve;
@@ -105,38 +112,50 @@ TEST(Solve, FailuresOfTheBackEnd) {
                 ADD_FAILURE() << "no error";
             } catch (const kelo::Error& e) {
                 EXPECT_EQ(e.kind_, c.kind);
-                EXPECT_EQ(e.message_, c.message);
+                EXPECT_EQ(e.message_.substr(0, c.message.size()), c.message) << e.message_;
             }
         }
         // Nothing was written into the nodes.
         for (int s : {1, 2}) EXPECT_EQ(model.u(1, 0, s), 0.0);
         EXPECT_EQ(model.force(0, 0, 1), 0.0);
     }
+    // A memory failure of the back-end leaves as what it is, for the analysis to make the memory error of.
+    Line model;
+    ScriptedSolve solve(&model);
+    solve.solve_ = [](kelo::Fem*) -> bool { throw std::bad_alloc(); };
+    EXPECT_THROW(solve.solve(nullptr, true, 0.0), std::bad_alloc);
 }
 
 constexpr double barStiffness = 2e11 * 1e-3;  // E A / L of each bar of the Line
 
-// What the back-end hands back is checked against the equations before anything is written into the nodes: a
-// solution that leaves a residual beyond a millionth of the loads is a singular system (whatever estimate the
-// back-end left), one that is not finite a data error naming the state; rounding-sized errors pass.
+// What the back-end hands back is checked before anything is written into the nodes. Without a condition limit
+// its error is estimated on its factor: a solution within a hundred-millionth of the largest displacement
+// leaves as it is, a worse one is refined on the same factor (so a spoilt solution comes back true), and
+// without loads only rest is a solution. With a limit, a residual over the loads beyond limit x 1e-16 is
+// refused. A solution that is not finite is a data error naming the state.
 TEST(Solve, SolutionsAreCheckedAgainstTheEquations) {
-    const std::string singular = "Error en análisis: Sistema de ecuaciones (estado 1) con matriz de rigidez singular";
+    const std::string illConditioned = "Error en análisis: Sistema de ecuaciones mal condicionado (estado 1)";
     const std::string overflow = "Error en datos: Estado de cargas [1] con resultados no finitos";
+    const double truth = 5.0 / barStiffness;
     const struct {
         const char* name;
+        double limit;
         double factor;  // the free displacements handed back, times the true ones
         double add;     // and plus this
         bool unloaded;  // state 1 without its load: the true solution is rest
+        double expected;      // the displacement written, when accepted
         const char* message;  // null: accepted
     } cases[] = {
-        {"true solution", 1.0, 0.0, false, nullptr},
-        {"rounding-sized error", 1.0 + 1e-9, 0.0, false, nullptr},
-        {"off by a thousandth", 1.0 + 1e-3, 0.0, false, singular.c_str()},
-        {"nothing solved", 0.0, 0.0, false, singular.c_str()},
-        {"at rest without loads", 1.0, 0.0, true, nullptr},
-        {"moving without loads", 1.0, 1e-20, true, singular.c_str()},  // with the load, 1e-20 would pass
-        {"not a number", 1.0, std::nan(""), false, overflow.c_str()},
-        {"infinite", 1.0, INFINITY, false, overflow.c_str()},
+        {"true solution", 0.0, 1.0, 0.0, false, truth, nullptr},
+        {"rounding-sized error, kept", 0.0, 1.0 + 1e-9, 0.0, false, truth * (1.0 + 1e-9), nullptr},
+        {"off by a thousandth, refined", 0.0, 1.0 + 1e-3, 0.0, false, truth, nullptr},
+        {"nothing solved, refined", 0.0, 0.0, 0.0, false, truth, nullptr},
+        {"at rest without loads", 0.0, 1.0, 0.0, true, 0.0, nullptr},
+        {"moving without loads", 0.0, 1.0, 1e-20, true, 0.0, illConditioned.c_str()},
+        {"not a number", 0.0, 1.0, std::nan(""), false, 0.0, overflow.c_str()},
+        {"infinite", 0.0, 1.0, INFINITY, false, 0.0, overflow.c_str()},
+        {"rounding-sized error within a limit", 1e10, 1.0 + 1e-9, 0.0, false, truth * (1.0 + 1e-9), nullptr},
+        {"off by a thousandth beyond a limit", 1e10, 1.0 + 1e-3, 0.0, false, 0.0, illConditioned.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,22 +173,23 @@ TEST(Solve, SolutionsAreCheckedAgainstTheEquations) {
         ScriptedSolve solve(&model);
         script(solve);
         if (c.message == nullptr) {
-            EXPECT_FALSE(solve.solve(nullptr, true, 0.0));
+            EXPECT_FALSE(solve.solve(nullptr, true, c.limit));
+            EXPECT_NEAR(model.u(1, 0, 1), c.expected, 1e-12 * truth);
             continue;
         }
         try {
-            solve.solve(nullptr, true, 0.0);
+            solve.solve(nullptr, true, c.limit);
             ADD_FAILURE() << "no error";
         } catch (const kelo::Error& e) {
             EXPECT_EQ(e.kind_, 3);
-            EXPECT_EQ(e.message_, c.message);
+            EXPECT_EQ(e.message_.substr(0, std::strlen(c.message)), c.message) << e.message_;
         }
         EXPECT_EQ(model.u(1, 0, 1), 0.0);  // nothing written
         Line quiet;
         if (c.unloaded) quiet.nodes_[1]->loads_[1][0] = 0.0;
         ScriptedSolve again(&quiet);
         script(again);
-        EXPECT_TRUE(again.solve(nullptr, false, 0.0));
+        EXPECT_TRUE(again.solve(nullptr, false, c.limit));
     }
 }
 
