@@ -7,6 +7,7 @@
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
 #include "truss/Simplex.h"
+#include "unit_systems_support.h"
 
 using namespace optimization_test;
 using kelo::OptimizationCompliance;
@@ -47,7 +48,8 @@ Outcome firstProgramme(const std::string& text, int growFrom) {
 
 // Over a table of grids (cantilevers, bridges on a pin and a roller and on two pins, unequal allowables), the
 // grown programme ends at the optimum of the whole one (to the solver's tolerance), in the plain pass and in the
-// perturbed one a mechanism sends it to, and its layout is a truss of the same degree and sized mass.
+// perturbed one a mechanism sends it to, and its layout is a truss of the same degree and sized mass. So it does
+// in SI units, where every limit of the programme is about 3e-5, with a millionth of the written optimum.
 TEST(GrownProgramme, EndsAtTheOptimumOfTheWholeProgramme) {
     HooksScope scope;
     const Layout layouts[] = {
@@ -61,17 +63,22 @@ TEST(GrownProgramme, EndsAtTheOptimumOfTheWholeProgramme) {
          {{3, 0, 0, -P}, {6, 0, P, -P}}, 1, 0.5},
     };
     for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        const std::string text = optimization_run::layoutText(layout);
-        const Outcome whole = firstProgramme(text, 2147483647);
-        const Outcome grown = firstProgramme(text, 0);
-        EXPECT_NEAR(grown.optimum, whole.optimum, 1e-7 * std::fabs(whole.optimum));
-        // Both layouts are trusses of the programme's mass: where one is statically determinate and sized, so is
-        // the other, to the same mass.
-        EXPECT_EQ(grown.degree, whole.degree);
-        EXPECT_EQ(kelo::Optimization::isInfeasible(grown.mass), kelo::Optimization::isInfeasible(whole.mass));
-        if (!kelo::Optimization::isInfeasible(whole.mass)) {
-            EXPECT_NEAR(grown.mass, whole.mass, 1e-9 * whole.mass);
+        double writtenOptimum = 0.0;
+        for (const unit_systems::UnitSystem& u : {unit_systems::written, unit_systems::si}) {
+            SCOPED_TRACE(std::string(layout.name) + " in " + u.name + " units");
+            const std::string text = unit_systems::layoutText(layout, u);
+            const Outcome whole = firstProgramme(text, 2147483647);
+            const Outcome grown = firstProgramme(text, 0);
+            EXPECT_NEAR(grown.optimum, whole.optimum, 1e-7 * std::fabs(whole.optimum));
+            if (u.mass == 1.0) writtenOptimum = whole.optimum;
+            EXPECT_NEAR(whole.optimum / u.mass, writtenOptimum, 1e-7 * std::fabs(writtenOptimum));
+            // Both layouts are trusses of the programme's mass: where one is statically determinate and sized,
+            // so is the other, to the same mass.
+            EXPECT_EQ(grown.degree, whole.degree);
+            EXPECT_EQ(kelo::Optimization::isInfeasible(grown.mass), kelo::Optimization::isInfeasible(whole.mass));
+            if (!kelo::Optimization::isInfeasible(whole.mass)) {
+                EXPECT_NEAR(grown.mass, whole.mass, 1e-9 * whole.mass);
+            }
         }
     }
 }
