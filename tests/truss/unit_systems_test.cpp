@@ -77,7 +77,8 @@ TEST(UnitSystems, TheProgrammeAndAWholeRunWeighTheSameInAnyUnits) {
 }
 
 // The 5 x 5 cantilever whose joints and new joints may move anywhere in [-W, W]^2: nothing binds, and every
-// width from 1e3 to 1e300 stores the same states, with the masses of W = 1e3 to 1e-6.
+// width from 1e3 to 8e307 (near the largest whose domain has a size) stores the same states, with the masses of
+// W = 1e3 to 1e-6.
 TEST(WideLimits, LimitsThatBindNothingLeaveTheRunAsItIs) {
     HooksScope scope;
     const Layout layout{"Cantilever5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -1}}, 10};
@@ -91,11 +92,28 @@ TEST(WideLimits, LimitsThatBindNothingLeaveTheRunAsItIs) {
     };
     const std::vector<double> reference = runMasses(widened("1e3"));
     ASSERT_EQ(reference.size(), 10u);
-    for (const char* w : {"1e10", "1e15", "1e20", "1e300"}) {
+    for (const char* w : {"1e10", "1e15", "1e20", "1e300", "8e307"}) {
         SCOPED_TRACE(w);
         const std::vector<double> masses = runMasses(widened(w));
         ASSERT_EQ(masses.size(), reference.size());
         for (std::size_t s = 0; s < masses.size(); ++s)
             EXPECT_NEAR(masses[s], reference[s], 1e-6 * reference[s]) << "state " << s + 1;
     }
+}
+
+// Limits whose distance apart is beyond the largest double leave the domain without a size: the reader refuses
+// them, naming the direction and the limit (limits of 8e307 either way are read, above).
+TEST(WideLimits, LimitsTooFarApartForADomainAreRefused) {
+    const Layout layout{"Cantilever5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -1}}, 3};
+    const std::string text = optimization_run::layoutText(layout);
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        const std::size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos);
+        return t.replace(at, from.size(), to);
+    };
+    EXPECT_EQ(femqor_test::readError(with("NUEVOS   BORDE   X 0 2", "NUEVOS   BORDE   X -1e308 1e308")),
+              "Error en datos: Restricciones de optimización [X] con límite no válido [-1e308]");
+    EXPECT_EQ(femqor_test::readError(with("   6   BORDE   X 0 2   Y 0 1", "   6   BORDE   X 0 2   Y -1e308 1.7e308")),
+              "Error en datos: Restricciones de optimización [Y] con límite no válido [1.7e308]");
 }
