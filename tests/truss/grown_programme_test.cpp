@@ -4,45 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "first_programme_support.h"
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
-#include "truss/Simplex.h"
 #include "unit_systems_support.h"
 
 using namespace optimization_test;
-using kelo::OptimizationCompliance;
+using first_programme::firstProgramme;
+using first_programme::Outcome;
 using optimization_run::Layout;
 
 namespace {
 
 using optimization_run::leftEdge;
 constexpr double P = optimization_run::windowLoad;
-
-struct GrowFrom {
-    explicit GrowFrom(int rows) { OptimizationCompliance::growFrom_ = rows; }
-    ~GrowFrom() { OptimizationCompliance::growFrom_ = 100000; }
-};
-
-// The mass, active bars and degree after the ground structure's programme, as the start of a run solves it.
-struct Outcome {
-    double optimum;   // of the last pass solved
-    double mass;
-    std::vector<bool> active;
-    int degree;
-};
-
-Outcome firstProgramme(const std::string& text, int growFrom) {
-    GrowFrom grow(growFrom);
-    Truss run(text);
-    OptimizationCompliance& o = *run.optimization;
-    o.initialize();
-    o.firstProgramme_ = true;
-    o.optimizeTopology();
-    o.firstProgramme_ = false;
-    Outcome out{o.simplex_->objective_, o.objective_, {}, run.model.GradoHiperestaticidad(1)};
-    for (int e = 0; e < run.model.elements_.size(); ++e) out.active.push_back(run.model.elements_[e]->active_);
-    return out;
-}
 
 }  // namespace
 

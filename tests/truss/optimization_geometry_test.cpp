@@ -329,13 +329,18 @@ TEST(OptimizationGeometry, PauseMakesTheObjectiveZero) {
     run.model.stop_ = false;
 }
 
-TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
-    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
+// The topology step, then the variables of a geometry pass over every joint.
+void startPoint(Truss& run, kelo::Vector<double>& x, kelo::Vector<double>& lower, kelo::Vector<double>& upper) {
     run.optimization->initialize();
     run.optimization->optimizeTopology();
+    run.optimization->ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+}
+
+TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
+    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
     Optimization& o = *run.optimization;
     kelo::Vector<double> x, lower, upper;
-    o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+    startPoint(run, x, lower, upper);
     // The box of the points is [0, 2] x [0, 0.5]: the apex at y = 0.5 is the variable 1.
     ASSERT_EQ(x.size(), 1);
     EXPECT_EQ(x[0], 1.0);
@@ -374,11 +379,9 @@ TEST(OptimizationGeometry, VariablesSpanTheJointsWhereTheDomainIsFarWiderThanThe
         Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, apex}, Steel(), 10,
                             "RESTRICCIONES_OPTIMIZACIÓN\r\n   NUEVOS   BORDE" + domain + "\r\n"));
         ASSERT_EQ(run.model.boxSize_[1], 2 * half);
-        run.optimization->initialize();
-        run.optimization->optimizeTopology();
         Optimization& o = *run.optimization;
         kelo::Vector<double> x, lower, upper;
-        o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+        startPoint(run, x, lower, upper);
         ASSERT_EQ(x.size(), 1);
         const double origin = c.joints ? 0.0 : -half;
         const double scale = c.joints ? 0.5 : 2 * half;

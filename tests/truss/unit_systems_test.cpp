@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "kelo/core/Error.h"
+#include "first_programme_support.h"
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
-#include "truss/Simplex.h"
 #include "unit_systems_support.h"
 
 using namespace optimization_test;
-using kelo::OptimizationCompliance;
 using optimization_run::Layout;
 using unit_systems::UnitSystem;
 
@@ -22,15 +21,7 @@ using optimization_run::leftEdge;
 constexpr double P = optimization_run::windowLoad;
 
 // The optimum of the ground structure's programme, as the start of a run solves it.
-double programmeOptimum(const std::string& text) {
-    Truss run(text);
-    OptimizationCompliance& o = *run.optimization;
-    o.initialize();
-    o.firstProgramme_ = true;
-    o.optimizeTopology();
-    o.firstProgramme_ = false;
-    return o.simplex_->objective_;
-}
+double programmeOptimum(const std::string& text) { return first_programme::firstProgramme(text, 2147483647).optimum; }
 
 // The masses of the states a whole run stores (state 0, the ground structure, has none).
 std::vector<double> runMasses(const std::string& text) {
