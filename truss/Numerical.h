@@ -121,12 +121,12 @@ public:
     // GLPK's tolerances are absolute where values are small: a row whose bounds are 3e-5 (the density over the
     // allowable stress in SI units) may be broken by a thousandth of its bound, and a cost of 1e-6 is near its
     // tolerance of optimality. Every programme is therefore handed to GLPK with its bounds multiplied by one
-    // power of two and its costs by another, chosen from the largest bound and the largest cost: the solution
-    // of the scaled programme is that of the programme with its primal values and objective multiplied, and
-    // its duals multiplied, by those powers, so that dividing them out (exactly) gives the programme's own. A
-    // largest magnitude inside its window is left as it is (power 0: GLPK gets the programme's own numbers, bit
-    // for bit); one outside is brought to [BOUND_TARGET, 2 BOUND_TARGET), resp. [1, 2). The windows hold what
-    // data in the usual units give: bounds near 30 (7850 / 260) and costs of 1 or 0.033 (the window's load).
+    // power of two and its costs by another, chosen from the largest bound and the largest cost. Bounds times
+    // 2^b give primal values times 2^b and the same duals; costs times 2^c give duals times 2^c and the same
+    // primal values; the objective takes both. Dividing the powers out again is exact. A largest magnitude
+    // inside its window is left as it is (power 0: GLPK gets the programme's own numbers, bit for bit); one
+    // outside is brought to [BOUND_TARGET, 2 BOUND_TARGET), resp. [1, 2). The windows hold what data in the
+    // usual units give: bounds near 30 (7850 / 260) and costs of 1 or 0.033 (the window's load).
     static constexpr double BOUNDS_FROM = 1.0, BOUNDS_TO = 65536.0;
     static constexpr double COSTS_FROM = 1.0 / 64.0, COSTS_TO = 1048576.0;
     static constexpr int BOUND_TARGET = 16;

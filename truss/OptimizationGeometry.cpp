@@ -1,8 +1,8 @@
 // The geometry passes: the movable joint coordinates as scaled variables, the mass of the sized truss as the
 // objective, its analytic gradient from the derivative of the equilibrium equations, and the finite-difference
 // check that may replace it.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
