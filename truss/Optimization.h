@@ -172,9 +172,11 @@ public:
     // (retrySeed_ >= 1) the start point is pushed by a seeded random amount.
     void ParametrosOptimizacion(int first, int last, Vector<double>& x, Vector<double>& lower, Vector<double>& upper);
     // The origin and scale of the geometry variables per axis: the model's box, or the joints' own box along an
-    // axis where the model's box is more than FAR_DOMAIN times as wide as the truss.
+    // axis where the model's box is more than FAR_DOMAIN times as wide as the truss. A domain a few times the
+    // truss's size keeps its box; one so wide that its limits cannot bind leaves the variables as they would be
+    // with any other limits that wide.
     void variableFrame();
-    static constexpr double FAR_DOMAIN = 1048576.0;
+    static constexpr double FAR_DOMAIN = 64.0;
     // The gradient, and with check its finite-difference estimate, which then replaces it; mismatch (when not
     // null) marks the variables where the two disagree; report shows each disagreement through showMessage.
     void gradientFunctionGeometry(double* x, double* g, bool check, bool report, bool* mismatch, bool trace);

@@ -136,9 +136,10 @@ void Optimization::variableFrame() {
         variableOrigin_[i] = i < model.boxMin_.size() ? model.boxMin_[i] : 0.0;
         variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
     }
-    // A domain far wider than the truss (limits that bind nothing, written as huge numbers) would leave the
-    // joints a sliver of the variables' range, where a double no longer tells their places apart: the
-    // variables then take the joints' own box.
+    // A domain far wider than the truss (limits that bind nothing, written as huge numbers) leaves the joints a
+    // sliver of the variables' range: the minimiser's steps and tests would then depend on how wide the limits
+    // were written, and from about 1e12 times the truss's size a double no longer tells the joints' places
+    // apart. The variables then take the joints' own box, whatever the width.
     double lowest[3], highest[3];
     for (int i = 0; i < d; ++i) {
         lowest[i] = std::numeric_limits<double>::infinity();

@@ -360,14 +360,15 @@ TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
     EXPECT_NEAR(pushed[0], 1.0 + r * 1e-6 / 32767.0, 1e-15);
 }
 
-// Limits that bind nothing, written as huge numbers, make a domain far wider than the truss: up to a million
-// times its size the variables still span the domain, beyond it they span the joints' own box, so that a double
-// tells the joints' places apart. Either way the apex reaches its optimal height, for domains up to 1e300 wide.
+// Limits that bind nothing, written as huge numbers, make a domain far wider than the truss: up to 64 times its
+// size (the truss is 2 wide) the variables still span the domain, beyond it they span the joints' own box, so
+// that a double tells the joints' places apart. Either way the apex reaches its optimal height, for domains up to
+// 1e300 wide.
 TEST(OptimizationGeometry, VariablesSpanTheJointsWhereTheDomainIsFarWiderThanTheTruss) {
     const struct {
         const char* half;   // the domain and the apex's limits are [-half, half]
         bool joints;        // the vertical variable spans the joints' box, [0, 0.5], not the domain
-    } cases[] = {{"1e5", false}, {"1e7", true}, {"1e15", true}, {"1e300", true}};
+    } cases[] = {{"64", false}, {"65", true}, {"1e15", true}, {"1e300", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.half);
         const double half = std::stod(c.half);
