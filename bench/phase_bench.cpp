@@ -18,7 +18,9 @@
 // truss with finite differences of the objective; "sizing:N" times the sizing analysis of that truss; "mesh:N"
 // only reads and meshes the grid. A grid case ending in ":whole" solves the ground structure's programme
 // whole, one ending in ":grown" grows it from its short bars, whatever its size; ":whole:mps=F" also writes
-// that programme to the file F (free MPS), for timing other solvers on it.
+// that programme to the file F (free MPS), for timing other solvers on it. A grid case with ":si" or ":kn" is
+// written in SI units (E 2.1e11, density 7850, allowable 2.6e8) or kN-based ones (2.1e8, 7.85, 2.6e5) instead
+// of the usual ones (210000, 7850, 260): every mass is then a millionth of the usual one.
 
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
@@ -61,6 +63,9 @@ std::string number(double v) {
     return text;
 }
 
+// The material line of the grid cases: the usual units, or SI or kN-based ones.
+std::string gridMaterial = "YOUNG 210000   DENSIDAD 7850   TENSIÓN 260";
+
 // The data text of an n x n cantilever grid.
 std::string gridText(int n) {
     std::string text = "PUNTOS\r\n";
@@ -69,7 +74,7 @@ std::string gridText(int n) {
         for (int j = 0; j < n; ++j)
             text += "   " + std::to_string(++id) + "   " + number(2.0 * i / (n - 1)) + "   " +
                     number(1.0 * j / (n - 1)) + "\r\n";
-    text += "\r\nMATERIALES\r\n   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260\r\n";
+    text += "\r\nMATERIALES\r\n   1   " + gridMaterial + "\r\n";
     text += "\r\nPROPIEDADES\r\n   1   0.0001\r\n";
     text += "\r\nELEMENTOS_NODOS\r\n   ARTICULADO   1   1\r\n\r\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\r\n";
     for (int j = 1; j <= n; ++j) text += "   " + std::to_string(j) + "   1   0   0\r\n";
@@ -381,6 +386,8 @@ void runCase(const std::string& name) {
         // ":whole" solves the ground structure's programme whole, ":grown" grows it, at any size.
         if (name.find(":whole") != std::string::npos) kelo::OptimizationCompliance::growFrom_ = 2147483647;
         if (name.find(":grown") != std::string::npos) kelo::OptimizationCompliance::growFrom_ = 0;
+        if (name.find(":si") != std::string::npos) gridMaterial = "YOUNG 2.1e11   DENSIDAD 7850   TENSIÓN 2.6e8";
+        if (name.find(":kn") != std::string::npos) gridMaterial = "YOUNG 2.1e8   DENSIDAD 7.85   TENSIÓN 2.6e5";
         const std::size_t mps = name.find(":mps=");
         if (kind == "grid" && size >= 2) grid(size, false, mps == std::string::npos ? "" : name.substr(mps + 5));
         else if (kind == "mesh" && size >= 2) grid(size, true);

@@ -1,6 +1,9 @@
 // The optimization settings of the data text: method, coordinate limits, iteration limits, candidate
 // distance, crossings, degree of indeterminacy and symmetry; and the hand-over of the state keywords of a
 // results file to their readers.
+#include <cmath>
+#include <string>
+
 #include "kelo/core/Error.h"
 #include "kelo/language/Language.h"
 #include "truss/FemQor.h"
@@ -223,15 +226,24 @@ bool FemQor::readConstraints(std::stringstream& input) {
                     throw Error("Error en datos: Restricciones de optimización con dirección no válida [", direction, "]",
                                 3);
                 given[axis] = true;
-                for (double* limit : {&lower[axis], &upper[axis]}) {
-                    if (!plain(readNumber(input, *limit, text, true, true, false))) {
+                std::string written[2];
+                for (int k = 0; k < 2; ++k) {
+                    if (!plain(readNumber(input, k == 0 ? lower[axis] : upper[axis], text, true, true, false))) {
                         checkExpression(text, "no válido");
                         throw Error("Error en datos: Restricciones de optimización [", direction, "] con límite", text, 3);
                     }
+                    written[k] = text;
                 }
                 if (newJoints ? lower[axis] > upper[axis] : lower[axis] >= upper[axis])
                     throw Error("Error en datos: Restricciones de optimización [", direction, "] con límites incompatibles",
                                 3);
+                // Limits so far apart that their distance is beyond the largest number leave the domain, and the
+                // geometry's variables, without a size.
+                if (!std::isfinite(upper[axis] - lower[axis])) {
+                    const int k = std::fabs(upper[axis]) > std::fabs(lower[axis]) ? 1 : 0;
+                    throw Error("Error en datos: Restricciones de optimización [", direction, "] con límite",
+                                " no válido [" + written[k] + "]", 3);
+                }
             }
         }
     }

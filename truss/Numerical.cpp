@@ -56,7 +56,8 @@ int rowKind(int type) {
 
 namespace {
 
-// The arrays of a programme as the gateway reads them (see Numerical::simplex).
+// The arrays of a programme as the gateway reads them (see Numerical::simplex), and the powers of two GLPK
+// gets its bounds and costs scaled by (see Numerical::scaleOf).
 struct Arrays {
     int columns, rows, entries;
     const double* values;
@@ -68,7 +69,49 @@ struct Arrays {
     const int* rowTypes;
     const double* columnLower;
     const double* columnUpper;
+    ProgrammeScale scale{};
+
+    // What GLPK is handed: a bound or a cost times its power of two (exact; the value itself at 0).
+    double bound(double value) const { return std::ldexp(value, scale.bounds); }
+    double cost(double value) const { return std::ldexp(value, scale.costs); }
+    // What GLPK's solution means in the programme's own terms.
+    double primal(double value) const { return std::ldexp(value, -scale.bounds); }
+    double dual(double value) const { return std::ldexp(value, -scale.costs); }
+    double objective(double value) const { return std::ldexp(value, -scale.bounds - scale.costs); }
 };
+
+// The largest magnitude of the bounds a programme's rows and columns use, and that of its costs.
+void largestMagnitudes(const Arrays& a, double& bounds, double& costs) {
+    bounds = costs = 0.0;
+    auto take = [](double& largest, double value) {
+        if (std::isfinite(value)) largest = std::max(largest, std::fabs(value));
+    };
+    for (int i = 0; i < a.rows; ++i) {
+        const int kind = rowKind(a.rowTypes[i]);
+        if (kind == GLP_LO || kind == GLP_DB || kind == GLP_FX) take(bounds, a.rowLower[i]);
+        if (kind == GLP_UP || kind == GLP_DB || kind == GLP_FX) take(bounds, a.rowUpper[i]);
+    }
+    for (int j = 0; j < a.columns; ++j) {
+        const int kind = columnKind(a.columnLower[j], a.columnUpper[j]);
+        if (kind == GLP_LO || kind == GLP_DB || kind == GLP_FX) take(bounds, a.columnLower[j]);
+        if (kind == GLP_UP || kind == GLP_DB || kind == GLP_FX) take(bounds, a.columnUpper[j]);
+        take(costs, a.costs[j]);
+    }
+}
+
+// How far a row is beyond its bound, relative to the bound: the excess over the bound's magnitude, and for a
+// bound of 0 any excess at all counts as the largest.
+double relativeExcess(double excess, double bound) {
+    const double size = std::fabs(bound);
+    return size > 0.0 ? excess / size : excess > 0.0 ? std::numeric_limits<double>::max() : 0.0;
+}
+
+Arrays& scaled(Arrays& a) {
+    double bounds, costs;
+    largestMagnitudes(a, bounds, costs);
+    a.scale = Numerical::scaleOf(bounds, costs);
+    return a;
+}
 
 // The triplets as GLPK reads them, from position 1. Made before any GLPK call: nothing that owns memory may
 // live inside the guarded calls below.
@@ -89,7 +132,7 @@ struct Triplets {
 
 // The arrays of a programme held in vectors.
 Arrays arraysOf(const LinearProgramme& p) {
-    return Arrays{static_cast<int>(p.costs.size()),
+    Arrays a{static_cast<int>(p.costs.size()),
                   static_cast<int>(p.rowTypes.size()),
                   static_cast<int>(p.entryRows.size()),
                   p.values.data(),
@@ -101,6 +144,7 @@ Arrays arraysOf(const LinearProgramme& p) {
                   p.rowTypes.data(),
                   p.columnLower.data(),
                   p.columnUpper.data()};
+    return scaled(a);
 }
 
 // ---- GLPK's failures ----
@@ -182,14 +226,15 @@ glp_prob* buildProblem(const Arrays& a, const Triplets& t) {
     glp_set_obj_dir(problem, GLP_MIN);
     glp_add_cols(problem, a.columns);
     for (int j = 1; j <= a.columns; ++j) {
-        glp_set_obj_coef(problem, j, a.costs[j - 1]);
+        glp_set_obj_coef(problem, j, a.cost(a.costs[j - 1]));
         double lower = a.columnLower[j - 1];
         double upper = a.columnUpper[j - 1];
-        glp_set_col_bnds(problem, j, columnKind(lower, upper), lower, upper);
+        glp_set_col_bnds(problem, j, columnKind(lower, upper), a.bound(lower), a.bound(upper));
     }
     glp_add_rows(problem, a.rows);
     for (int i = 1; i <= a.rows; ++i)
-        glp_set_row_bnds(problem, i, rowKind(a.rowTypes[i - 1]), a.rowLower[i - 1], a.rowUpper[i - 1]);
+        glp_set_row_bnds(problem, i, rowKind(a.rowTypes[i - 1]), a.bound(a.rowLower[i - 1]),
+                         a.bound(a.rowUpper[i - 1]));
     glp_load_matrix(problem, a.entries, t.ia.data(), t.ja.data(), t.ar.data());
     return problem;
 }
@@ -236,7 +281,8 @@ int attempt(glp_prob* problem, const glp_smcp& base, Numerical::Attempt kind) {
 // small programme only, whose cost stays small, and then in floating point with the problem scaled from a
 // fresh basis, with the dual method, and after presolving. When every way fails, the programme counts as
 // not solved and a line says so.
-bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, double* duals, int m) {
+bool solveProblem(glp_prob* problem, const Arrays& a, double& objective, double* primal, double* duals) {
+    const int n = a.columns, m = a.rows;
     glp_smcp parameters;
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
@@ -254,9 +300,9 @@ bool solveProblem(glp_prob* problem, double& objective, double* primal, int n, d
     // only an optimal solution has values worth reading.
     bool failed = code != 0 || glp_get_status(problem) != GLP_OPT;
 
-    objective = glp_get_obj_val(problem);
-    for (int j = 1; j <= n; ++j) primal[j - 1] = glp_get_col_prim(problem, j);
-    for (int i = 1; i <= m; ++i) duals[i - 1] = glp_get_row_dual(problem, i);
+    objective = a.objective(glp_get_obj_val(problem));
+    for (int j = 1; j <= n; ++j) primal[j - 1] = a.primal(glp_get_col_prim(problem, j));
+    for (int i = 1; i <= m; ++i) duals[i - 1] = a.dual(glp_get_row_dual(problem, i));
     return failed;
 }
 
@@ -268,7 +314,7 @@ bool solveFresh(const Arrays& a, const Triplets& t, double& objective, double* p
     auto work = [&] {
         glp_prob* problem = buildProblem(a, t);
         if (!writeTo.empty()) glp_write_mps(problem, GLP_MPS_FILE, nullptr, writeTo.c_str());
-        failed = solveProblem(problem, objective, primal, a.columns, duals, a.rows);
+        failed = solveProblem(problem, a, objective, primal, duals);
         glp_delete_prob(problem);
     };
     if (!guarded(work)) return true;
@@ -294,9 +340,9 @@ bool Numerical::simplex(const Vector<double>& values, const Vector<int>& entryRo
     int m = duals.size();
     // GLPK ends the process on a problem without columns or rows: that is a failed programme here.
     if (n < 1 || m < 1) return true;
-    const Arrays a{n,           m,           entryRows.size(), values.data_,      entryRows.data_,  entryColumns.data_,
-                   rowLower.data_, rowUpper.data_, costs.data_,      rowTypes.data_, columnLower.data_, columnUpper.data_};
-    const Triplets t(a);
+    Arrays a{n,           m,           entryRows.size(), values.data_,      entryRows.data_,  entryColumns.data_,
+             rowLower.data_, rowUpper.data_, costs.data_,      rowTypes.data_, columnLower.data_, columnUpper.data_};
+    const Triplets t(scaled(a));
     return solveFresh(a, t, objective, primal.data_, duals.data_);
 }
 
@@ -321,6 +367,7 @@ void Numerical::simplex(const LinearProgramme& programme, const std::vector<doub
         second.primal.assign(static_cast<std::size_t>(n), 0.0);
         second.duals.assign(static_cast<std::size_t>(m), 0.0);
         a.costs = again.data();
+        scaled(a);
         second.failed = solveFresh(a, t, second.objective, second.primal.data(), second.duals.data());
     }
 }
@@ -329,12 +376,12 @@ static_assert(LinearBasis::basic == GLP_BS);
 
 namespace {
 
-void readSolution(glp_prob* problem, LinearSolution& out) {
-    out.objective = glp_get_obj_val(problem);
+void readSolution(glp_prob* problem, const Arrays& a, LinearSolution& out) {
+    out.objective = a.objective(glp_get_obj_val(problem));
     for (std::size_t j = 0; j < out.primal.size(); ++j)
-        out.primal[j] = glp_get_col_prim(problem, static_cast<int>(j) + 1);
+        out.primal[j] = a.primal(glp_get_col_prim(problem, static_cast<int>(j) + 1));
     for (std::size_t i = 0; i < out.duals.size(); ++i)
-        out.duals[i] = glp_get_row_dual(problem, static_cast<int>(i) + 1);
+        out.duals[i] = a.dual(glp_get_row_dual(problem, static_cast<int>(i) + 1));
 }
 
 // The nonbasic status a column not in the kept basis starts with, from its kind of bounds.
@@ -365,7 +412,7 @@ void Numerical::simplexKeeping(const LinearProgramme& programme, const std::vect
     bool failed = true;
     auto work = [&] {
         glp_prob* problem = buildProblem(a, t);
-        failed = solveProblem(problem, out.objective, out.primal.data(), a.columns, out.duals.data(), a.rows);
+        failed = solveProblem(problem, a, out.objective, out.primal.data(), out.duals.data());
         for (int i = 1; i <= a.rows; ++i) rowStatus[static_cast<std::size_t>(i) - 1] = glp_get_row_stat(problem, i);
         for (int j = 1; j <= a.columns; ++j)
             columnStatus[static_cast<std::size_t>(j) - 1] = glp_get_col_stat(problem, j);
@@ -436,7 +483,7 @@ void Numerical::simplexFrom(const LinearProgramme& programme, const std::vector<
         const PulseDuringSolve pulse(parameters);
         const int code = glp_simplex(problem, &parameters);
         failed = code != 0 || glp_get_status(problem) != GLP_OPT;
-        if (!failed) readSolution(problem, out);
+        if (!failed) readSolution(problem, a, out);
         if (!failed && keep) {
             for (int i = 1; i <= a.rows; ++i) rowStatus[static_cast<std::size_t>(i) - 1] = glp_get_row_stat(problem, i);
             for (int j = 1; j <= a.columns; ++j)
@@ -518,7 +565,7 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
         for (std::size_t i = from; i < order.size(); ++i) {
             const auto r = static_cast<std::size_t>(order[i]);
             const int row = static_cast<int>(i) + 1;
-            glp_set_row_bnds(problem, row, rowKind(a.rowTypes[r]), a.rowLower[r], a.rowUpper[r]);
+            glp_set_row_bnds(problem, row, rowKind(a.rowTypes[r]), a.bound(a.rowLower[r]), a.bound(a.rowUpper[r]));
             int length = 0;
             for (int k = rowStart[r]; k < rowStart[r + 1]; ++k) {
                 ++length;
@@ -533,9 +580,9 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
         glp_set_obj_dir(problem, GLP_MIN);
         glp_add_cols(problem, a.columns);
         for (int j = 1; j <= a.columns; ++j) {
-            glp_set_obj_coef(problem, j, a.costs[j - 1]);
+            glp_set_obj_coef(problem, j, a.cost(a.costs[j - 1]));
             const int kind = columnKind(a.columnLower[j - 1], a.columnUpper[j - 1]);
-            glp_set_col_bnds(problem, j, kind, a.columnLower[j - 1], a.columnUpper[j - 1]);
+            glp_set_col_bnds(problem, j, kind, a.bound(a.columnLower[j - 1]), a.bound(a.columnUpper[j - 1]));
         }
         for (std::size_t r = 0; r < m; ++r)
             if (start[r]) {
@@ -552,8 +599,8 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
             ++made;
             if (glp_simplex(problem, &parameters) != 0 || glp_get_status(problem) != GLP_OPT) break;
             // Every row left out, measured against the solution; a row breaks when it is beyond a bound by more
-            // than a billionth of the bound.
-            for (std::size_t j = 0; j < n; ++j) x[j] = glp_get_col_prim(problem, static_cast<int>(j) + 1);
+            // than a billionth of the bound, whatever the bound's size (a bound of 0 by anything at all).
+            for (std::size_t j = 0; j < n; ++j) x[j] = a.primal(glp_get_col_prim(problem, static_cast<int>(j) + 1));
             broken.clear();
             for (std::size_t r = 0; r < m; ++r) {
                 if (inside[r]) continue;
@@ -564,9 +611,9 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
                 const int kind = rowKind(a.rowTypes[r]);
                 double beyond = 0.0;
                 if ((kind == GLP_UP || kind == GLP_DB || kind == GLP_FX) && s > a.rowUpper[r])
-                    beyond = (s - a.rowUpper[r]) / std::max(1.0, std::fabs(a.rowUpper[r]));
+                    beyond = relativeExcess(s - a.rowUpper[r], a.rowUpper[r]);
                 if ((kind == GLP_LO || kind == GLP_DB || kind == GLP_FX) && s < a.rowLower[r])
-                    beyond = (a.rowLower[r] - s) / std::max(1.0, std::fabs(a.rowLower[r]));
+                    beyond = relativeExcess(a.rowLower[r] - s, a.rowLower[r]);
                 if (!std::isfinite(s)) beyond = std::numeric_limits<double>::max();
                 if (beyond > 1e-9) broken.emplace_back(beyond, static_cast<int>(r));
             }
@@ -591,11 +638,12 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
             parameters.meth = GLP_DUALP;
         }
         if (solved) {
-            out.objective = glp_get_obj_val(problem);
-            for (std::size_t j = 0; j < n; ++j) out.primal[j] = glp_get_col_prim(problem, static_cast<int>(j) + 1);
+            out.objective = a.objective(glp_get_obj_val(problem));
+            for (std::size_t j = 0; j < n; ++j)
+                out.primal[j] = a.primal(glp_get_col_prim(problem, static_cast<int>(j) + 1));
             for (std::size_t i = 0; i < order.size(); ++i) {
                 const auto r = static_cast<std::size_t>(order[i]);
-                out.duals[r] = glp_get_row_dual(problem, static_cast<int>(i) + 1);
+                out.duals[r] = a.dual(glp_get_row_dual(problem, static_cast<int>(i) + 1));
                 rowStatus[r] = glp_get_row_stat(problem, static_cast<int>(i) + 1);
             }
             for (std::size_t j = 0; j < n; ++j) columnStatus[j] = glp_get_col_stat(problem, static_cast<int>(j) + 1);
@@ -614,6 +662,18 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
         for (std::size_t i = 0; i < m; ++i) keep->rows[(*rowKeys)[i]] = rowStatus[i];
         for (std::size_t j = 0; j < n; ++j) keep->columns[(*columnKeys)[j]] = columnStatus[j];
     }
+}
+
+ProgrammeScale Numerical::scaleOf(double largestBound, double largestCost) {
+    // The power that brings a magnitude outside [from, to] to [target, 2 target).
+    auto power = [](double magnitude, double from, double to, int target) {
+        if (!(magnitude > 0.0) || !std::isfinite(magnitude) || (magnitude >= from && magnitude <= to)) return 0;
+        return std::ilogb(static_cast<double>(target)) - std::ilogb(magnitude);
+    };
+    ProgrammeScale scale;
+    scale.bounds = power(largestBound, BOUNDS_FROM, BOUNDS_TO, BOUND_TARGET);
+    scale.costs = power(largestCost, COSTS_FROM, COSTS_TO, 1);
+    return scale;
 }
 
 void Numerical::releaseThread() { glp_free_env(); }

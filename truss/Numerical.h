@@ -32,6 +32,13 @@ struct LinearBasis {
     std::unordered_map<long long, int> rows, columns;
 };
 
+// The powers of two by which the bounds and the costs of a programme are multiplied before GLPK gets them
+// (see Numerical::scaleOf).
+struct ProgrammeScale {
+    int bounds = 0;
+    int costs = 0;
+};
+
 // What a solve gives back: the failure flag, the objective value, the primal value of each column and the dual
 // value of each row.
 struct LinearSolution {
@@ -111,6 +118,21 @@ public:
                                LinearSolution& out, const std::vector<long long>* rowKeys = nullptr,
                                const std::vector<long long>* columnKeys = nullptr, LinearBasis* keep = nullptr,
                                int* rounds = nullptr);
+    // GLPK's tolerances are absolute where values are small: a row whose bounds are 3e-5 (the density over the
+    // allowable stress in SI units) may be broken by a thousandth of its bound, and a cost of 1e-6 is near its
+    // tolerance of optimality. Every programme is therefore handed to GLPK with its bounds multiplied by one
+    // power of two and its costs by another, chosen from the largest bound and the largest cost. Bounds times
+    // 2^b give primal values times 2^b and the same duals; costs times 2^c give duals times 2^c and the same
+    // primal values; the objective takes both. Dividing the powers out again is exact. A largest magnitude
+    // inside its window is left as it is (power 0: GLPK gets the programme's own numbers, bit for bit); one
+    // outside is brought to [BOUND_TARGET, 2 BOUND_TARGET), resp. [1, 2). The windows hold what data in the
+    // usual units give: bounds near 30 (7850 / 260) and costs of 1 or 0.033 (the window's load).
+    static constexpr double BOUNDS_FROM = 1.0, BOUNDS_TO = 65536.0;
+    static constexpr double COSTS_FROM = 1.0 / 64.0, COSTS_TO = 1048576.0;
+    static constexpr int BOUND_TARGET = 16;
+    // The powers for a programme whose largest bound and cost are these magnitudes (0 for none).
+    static ProgrammeScale scaleOf(double largestBound, double largestCost);
+
     // Frees the calling thread's GLPK environment; no GLPK problem of the thread may be left.
     static void releaseThread();
 

@@ -68,6 +68,7 @@ public:
     double objectiveScale_;            // divisor of the geometry objective
     Vector<double> savedObjectives_;   // objective_ when saved-topology slot 0 or 1 was written
     double variableScale_[3];          // per axis: scale of the geometry variables
+    double variableOrigin_[3] = {0.0, 0.0, 0.0};   // per axis: the coordinate of a geometry variable's 0
     bool geometryStatusShown_;         // geometry progress goes into the model's status text
     int retrySeed_;                    // seed of the current geometry retry, 1 to 5; -1 outside retries
     bool crossingRetry_;               // candidate search repeated with the crossing preference off
@@ -173,6 +174,12 @@ public:
     // The scaled start point, the scales and the bounds of a pass over joints first .. last - 1; on a retry
     // (retrySeed_ >= 1) the start point is pushed by a seeded random amount.
     void ParametrosOptimizacion(int first, int last, Vector<double>& x, Vector<double>& lower, Vector<double>& upper);
+    // The origin and scale of the geometry variables per axis: the model's box, or the joints' own box along an
+    // axis where the model's box is more than FAR_DOMAIN times as wide as the truss. A domain a few times the
+    // truss's size keeps its box; one so wide that its limits cannot bind leaves the variables as they would be
+    // with any other limits that wide.
+    void variableFrame();
+    static constexpr double FAR_DOMAIN = 64.0;
     // The gradient, and with check its finite-difference estimate, which then replaces it; mismatch (when not
     // null) marks the variables where the two disagree; report shows each disagreement through showMessage.
     void gradientFunctionGeometry(double* x, double* g, bool check, bool report, bool* mismatch, bool trace);

@@ -1,8 +1,10 @@
 // The geometry passes: the movable joint coordinates as scaled variables, the mass of the sized truss as the
 // objective, its analytic gradient from the derivative of the equilibrium equations, and the finite-difference
 // check that may replace it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -130,14 +132,47 @@ void Optimization::initVariables(int first, int last) {
     }
 }
 
+void Optimization::variableFrame() {
+    FemQor& model = *model_;
+    const int d = std::min(model.numDimensions(), 3);
+    // The model's box: the design domain, or the joints' own extent where no domain is given.
+    for (int i = 0; i < d; ++i) {
+        variableOrigin_[i] = i < model.boxMin_.size() ? model.boxMin_[i] : 0.0;
+        variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
+    }
+    // A domain far wider than the truss (limits that bind nothing, written as huge numbers) leaves the joints a
+    // sliver of the variables' range: the minimiser's steps and tests would then depend on how wide the limits
+    // were written, and from about 1e12 times the truss's size a double no longer tells the joints' places
+    // apart. The variables then take the joints' own box, whatever the width.
+    double lowest[3], highest[3];
+    for (int i = 0; i < d; ++i) {
+        lowest[i] = std::numeric_limits<double>::infinity();
+        highest[i] = -std::numeric_limits<double>::infinity();
+    }
+    for (int n = 0; n < model.nodes_.size(); ++n) {
+        const Vector<double>& x = model.nodes_[n]->coordinates_;
+        for (int i = 0; i < d && i < x.size(); ++i) {
+            lowest[i] = std::min(lowest[i], x[i]);
+            highest[i] = std::max(highest[i], x[i]);
+        }
+    }
+    double reach = 0.0;
+    for (int i = 0; i < d; ++i)
+        if (highest[i] > lowest[i]) reach = std::max(reach, highest[i] - lowest[i]);
+    if (!(reach > 0.0) || !std::isfinite(reach)) return;
+    for (int i = 0; i < d; ++i) {
+        if (!(variableScale_[i] > FAR_DOMAIN * reach)) continue;
+        variableOrigin_[i] = lowest[i];
+        variableScale_[i] = highest[i] > lowest[i] ? highest[i] - lowest[i] : reach;
+    }
+}
+
 void Optimization::ParametrosOptimizacion(int first, int last, Vector<double>& x, Vector<double>& lower,
                                           Vector<double>& upper) {
     FemQor& model = *model_;
     initVariables(first, last);
     objectiveScale_ = model.mass_ == 0.0 ? 1.0 : model.mass_;
-    const int d = model.numDimensions();
-    for (int i = 0; i < d && i < 3; ++i)
-        variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
+    variableFrame();
 
     x.resize(variableCount_);
     lower.resize(variableCount_);
@@ -148,7 +183,7 @@ void Optimization::ParametrosOptimizacion(int first, int last, Vector<double>& x
         for (int c = 0; c < 2; ++c) {
             const int v = joint->variableIndex_[c];
             if (v < 0) continue;
-            const double origin = model.boxMin_[c];
+            const double origin = variableOrigin_[c];
             const double scale = variableScale_[c];
             x[v] = (joint->coordinates_[c] - origin) / scale;
             lower[v] = -2147483647.0;
@@ -207,7 +242,7 @@ void Optimization::SetGeometria(double* x) {
         for (int a = 0; a < 2; ++a) {
             const int v = joint->variableIndex_[a];
             if (v < 0) continue;
-            joint->coordinates_[a] = model.boxMin_[a] + x[v] * variableScale_[a];
+            joint->coordinates_[a] = variableOrigin_[a] + x[v] * variableScale_[a];
             moved = true;
         }
         if (moved) model.transformFemGlobals(joint);
@@ -223,7 +258,7 @@ void Optimization::GetGeometria(double* x) {
         if (!joint->active_) continue;
         for (int a = 0; a < 2; ++a) {
             const int v = joint->variableIndex_[a];
-            if (v >= 0) x[v] = (joint->coordinates_[a] - model.boxMin_[a]) / variableScale_[a];
+            if (v >= 0) x[v] = (joint->coordinates_[a] - variableOrigin_[a]) / variableScale_[a];
         }
     }
 }

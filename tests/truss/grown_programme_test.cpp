@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "first_programme_support.h"
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
-#include "truss/Simplex.h"
+#include "unit_systems_support.h"
 
 using namespace optimization_test;
-using kelo::OptimizationCompliance;
+using first_programme::firstProgramme;
+using first_programme::Outcome;
 using optimization_run::Layout;
 
 namespace {
@@ -17,37 +19,12 @@ namespace {
 using optimization_run::leftEdge;
 constexpr double P = optimization_run::windowLoad;
 
-struct GrowFrom {
-    explicit GrowFrom(int rows) { OptimizationCompliance::growFrom_ = rows; }
-    ~GrowFrom() { OptimizationCompliance::growFrom_ = 100000; }
-};
-
-// The mass, active bars and degree after the ground structure's programme, as the start of a run solves it.
-struct Outcome {
-    double optimum;   // of the last pass solved
-    double mass;
-    std::vector<bool> active;
-    int degree;
-};
-
-Outcome firstProgramme(const std::string& text, int growFrom) {
-    GrowFrom grow(growFrom);
-    Truss run(text);
-    OptimizationCompliance& o = *run.optimization;
-    o.initialize();
-    o.firstProgramme_ = true;
-    o.optimizeTopology();
-    o.firstProgramme_ = false;
-    Outcome out{o.simplex_->objective_, o.objective_, {}, run.model.GradoHiperestaticidad(1)};
-    for (int e = 0; e < run.model.elements_.size(); ++e) out.active.push_back(run.model.elements_[e]->active_);
-    return out;
-}
-
 }  // namespace
 
 // Over a table of grids (cantilevers, bridges on a pin and a roller and on two pins, unequal allowables), the
 // grown programme ends at the optimum of the whole one (to the solver's tolerance), in the plain pass and in the
-// perturbed one a mechanism sends it to, and its layout is a truss of the same degree and sized mass.
+// perturbed one a mechanism sends it to, and its layout is a truss of the same degree and sized mass. So it does
+// in SI units, where every limit of the programme is about 3e-5, with a millionth of the written optimum.
 TEST(GrownProgramme, EndsAtTheOptimumOfTheWholeProgramme) {
     HooksScope scope;
     const Layout layouts[] = {
@@ -61,17 +38,22 @@ TEST(GrownProgramme, EndsAtTheOptimumOfTheWholeProgramme) {
          {{3, 0, 0, -P}, {6, 0, P, -P}}, 1, 0.5},
     };
     for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        const std::string text = optimization_run::layoutText(layout);
-        const Outcome whole = firstProgramme(text, 2147483647);
-        const Outcome grown = firstProgramme(text, 0);
-        EXPECT_NEAR(grown.optimum, whole.optimum, 1e-7 * std::fabs(whole.optimum));
-        // Both layouts are trusses of the programme's mass: where one is statically determinate and sized, so is
-        // the other, to the same mass.
-        EXPECT_EQ(grown.degree, whole.degree);
-        EXPECT_EQ(kelo::Optimization::isInfeasible(grown.mass), kelo::Optimization::isInfeasible(whole.mass));
-        if (!kelo::Optimization::isInfeasible(whole.mass)) {
-            EXPECT_NEAR(grown.mass, whole.mass, 1e-9 * whole.mass);
+        double writtenOptimum = 0.0;
+        for (const unit_systems::UnitSystem& u : {unit_systems::written, unit_systems::si}) {
+            SCOPED_TRACE(std::string(layout.name) + " in " + u.name + " units");
+            const std::string text = unit_systems::layoutText(layout, u);
+            const Outcome whole = firstProgramme(text, 2147483647);
+            const Outcome grown = firstProgramme(text, 0);
+            EXPECT_NEAR(grown.optimum, whole.optimum, 1e-7 * std::fabs(whole.optimum));
+            if (u.mass == 1.0) writtenOptimum = whole.optimum;
+            EXPECT_NEAR(whole.optimum / u.mass, writtenOptimum, 1e-7 * std::fabs(writtenOptimum));
+            // Both layouts are trusses of the programme's mass: where one is statically determinate and sized,
+            // so is the other, to the same mass.
+            EXPECT_EQ(grown.degree, whole.degree);
+            EXPECT_EQ(kelo::Optimization::isInfeasible(grown.mass), kelo::Optimization::isInfeasible(whole.mass));
+            if (!kelo::Optimization::isInfeasible(whole.mass)) {
+                EXPECT_NEAR(grown.mass, whole.mass, 1e-9 * whole.mass);
+            }
         }
     }
 }

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -438,4 +441,142 @@ TEST(NumericalSimplex, AGrownProgrammeEndsAtTheWholeOptimum) {
         ASSERT_FALSE(again.failed);
         EXPECT_NEAR(again.objective, whole.objective, 1e-12 * std::fabs(whole.objective));
     }
+}
+
+// Programmes of the usual sizes reach GLPK with their own numbers: bounds near 30 (density over allowable
+// stress, 7850 / 260, or twice that with a weaker compression), costs of 1 or of the window's load. Far from
+// them, bounds are brought to [16, 32) and costs to [1, 2) by a power of two.
+TEST(NumericalSimplex, OnlyProgrammesFarFromTheUsualSizesAreScaled) {
+    const struct {
+        const char* name;
+        double bound, cost;
+        int bounds, costs;
+    } cases[] = {
+        {"written units, unit load", 7850.0 / 260.0, 1.0, 0, 0},
+        {"written units, half compression, window load", 7850.0 / 130.0, 260.0 / 7850.0, 0, 0},
+        {"unit material", 1.0, 1.0, 0, 0},
+        {"window's edges", kelo::Numerical::BOUNDS_TO, kelo::Numerical::COSTS_FROM, 0, 0},
+        {"no bounds, no costs", 0.0, 0.0, 0, 0},
+        {"SI units", 7850.0 / 2.6e8, 1.0, 20, 0},
+        {"just below the bounds' window", std::nextafter(1.0, 0.0), 1.0, 5, 0},
+        {"just above the bounds' window", std::nextafter(65536.0, 1e9), 1.0, -12, 0},
+        {"an allowable stress of 1e-300", 7850.0 / 1e-300, 1.0, -1005, 0},
+        {"loads in meganewtons", 7850.0 / 260.0, 1e-6, 0, 20},
+        {"just below the costs' window", 7850.0 / 260.0, std::nextafter(1.0 / 64.0, 0.0), 0, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kelo::ProgrammeScale s = kelo::Numerical::scaleOf(c.bound, c.cost);
+        EXPECT_EQ(s.bounds, c.bounds);
+        EXPECT_EQ(s.costs, c.costs);
+        if (c.bounds != 0) {
+            EXPECT_GE(std::ldexp(c.bound, s.bounds), 16.0);
+            EXPECT_LT(std::ldexp(c.bound, s.bounds), 32.0);
+        }
+    }
+}
+
+// A programme whose bounds and costs are those of one of the usual sizes times small powers of two (as SI
+// units make them) is solved as that one, on every way a programme is solved: its solution is the other's with
+// the primal values, the duals and the objective divided by those powers, bit for bit.
+TEST(NumericalSimplex, AProgrammeInSmallUnitsIsSolvedAsTheSameProgrammeInTheUsualOnes) {
+    kelo::LinearProgramme usual = fan(400);
+    for (double& b : usual.rowLower) b *= 16.0;   // largest bound 19.2: left as it is
+    for (double& b : usual.rowUpper) b *= 16.0;
+    kelo::LinearProgramme small = usual;
+    for (double& b : small.rowLower) b = std::ldexp(b, -24);
+    for (double& b : small.rowUpper) b = std::ldexp(b, -24);
+    for (double& c : small.costs) c = std::ldexp(c, -26);
+    ASSERT_EQ(kelo::Numerical::scaleOf(19.2, 1.0).bounds, 0);
+
+    std::vector<long long> rowKeys(400), columnKeys = {1, 2};
+    for (int r = 0; r < 400; ++r) rowKeys[static_cast<std::size_t>(r)] = 100 + r;
+    std::vector<char> start(400, 0);
+    start[0] = start[133] = start[266] = 1;
+    using Solve = std::function<kelo::LinearSolution(const kelo::LinearProgramme&)>;
+    const std::pair<const char*, Solve> ways[] = {
+        {"afresh",
+         [](const kelo::LinearProgramme& p) {
+             kelo::LinearSolution out, none;
+             kelo::Numerical::simplex(p, {}, out, none);
+             return out;
+         }},
+        {"keeping its basis, then from it",
+         [&](const kelo::LinearProgramme& p) {
+             kelo::LinearSolution first, out;
+             kelo::LinearBasis basis;
+             kelo::Numerical::simplexKeeping(p, rowKeys, columnKeys, basis, first);
+             kelo::Numerical::simplexFrom(p, rowKeys, columnKeys, basis, out);
+             EXPECT_FALSE(first.failed);
+             return out;
+         }},
+        {"grown",
+         [&](const kelo::LinearProgramme& p) {
+             kelo::LinearSolution out;
+             int rounds = 0;
+             kelo::Numerical::simplexGrowing(p, start, 5, out, nullptr, nullptr, nullptr, &rounds);
+             EXPECT_GT(rounds, 1);
+             return out;
+         }},
+        {"through a holder's arrays",
+         [](const kelo::LinearProgramme& p) {
+             auto vector = [](const auto& v) {
+                 kelo::Vector<std::decay_t<decltype(v[0])>> out(static_cast<int>(v.size()));
+                 for (std::size_t i = 0; i < v.size(); ++i) out[static_cast<int>(i)] = v[i];
+                 return out;
+             };
+             kelo::LinearSolution out;
+             kelo::Vector<double> primal(2), duals(400);
+             out.failed = kelo::Numerical::simplex(vector(p.values), vector(p.entryRows), vector(p.entryColumns),
+                                                   vector(p.rowLower), vector(p.rowUpper), vector(p.costs),
+                                                   vector(p.rowTypes), vector(p.columnLower), vector(p.columnUpper),
+                                                   out.objective, primal, duals);
+             out.primal.assign(primal.data_, primal.data_ + 2);
+             out.duals.assign(duals.data_, duals.data_ + 400);
+             return out;
+         }},
+    };
+    for (const auto& [name, solve] : ways) {
+        SCOPED_TRACE(name);
+        const kelo::LinearSolution a = solve(usual), b = solve(small);
+        ASSERT_FALSE(a.failed);
+        ASSERT_FALSE(b.failed);
+        EXPECT_EQ(b.objective, std::ldexp(a.objective, -50));
+        for (std::size_t j = 0; j < 2; ++j) EXPECT_EQ(b.primal[j], std::ldexp(a.primal[j], -24));
+        for (std::size_t r = 0; r < 400; ++r) EXPECT_EQ(b.duals[r], std::ldexp(a.duals[r], -26)) << "row " << r;
+    }
+}
+
+// A grown programme in SI units (limits about 3e-5) ends only when every row left out keeps its limit to a
+// billionth of the limit itself: a row beyond it by a millionth of its size, which an absolute test of 1e-9
+// lets pass, joins and holds the optimum where the whole programme has it.
+TEST(NumericalSimplex, AGrownProgrammeKeepsEachRowToItsOwnSize) {
+    const double b = 7850.0 / 2.6e8;
+    kelo::LinearProgramme p;
+    // Rows x <= b and y <= b to start from, and x <= b (1 - 1e-6) left out; maximise x + y.
+    const double rows[3][3] = {{1.0, 0.0, b}, {0.0, 1.0, b}, {1.0, 0.0, b * (1.0 - 1e-6)}};
+    for (int r = 0; r < 3; ++r) {
+        for (int j = 0; j < 2; ++j) {
+            if (rows[r][j] == 0.0) continue;
+            p.values.push_back(rows[r][j]);
+            p.entryRows.push_back(r + 1);
+            p.entryColumns.push_back(j + 1);
+        }
+        p.rowTypes.push_back(1);
+        p.rowLower.push_back(0.0);
+        p.rowUpper.push_back(rows[r][2]);
+    }
+    p.costs = {-1.0, -1.0};
+    p.columnLower.assign(2, NONE);
+    p.columnUpper.assign(2, -NONE);
+    kelo::LinearSolution whole, none, grown;
+    kelo::Numerical::simplex(p, {}, whole, none);
+    ASSERT_FALSE(whole.failed);
+    int rounds = 0;
+    kelo::Numerical::simplexGrowing(p, {1, 1, 0}, 1, grown, nullptr, nullptr, nullptr, &rounds);
+    ASSERT_FALSE(grown.failed);
+    EXPECT_EQ(rounds, 2);
+    EXPECT_NEAR(grown.objective, whole.objective, 1e-12 * std::fabs(whole.objective));
+    EXPECT_LE(grown.primal[0], rows[2][2] * (1 + 1e-9));
+    EXPECT_LT(grown.duals[2], 0.0);   // the row joined holds x
 }

@@ -3,6 +3,7 @@
 // without variables and with a pause.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -328,13 +329,18 @@ TEST(OptimizationGeometry, PauseMakesTheObjectiveZero) {
     run.model.stop_ = false;
 }
 
-TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
-    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
+// The topology step, then the variables of a geometry pass over every joint.
+void startPoint(Truss& run, kelo::Vector<double>& x, kelo::Vector<double>& lower, kelo::Vector<double>& upper) {
     run.optimization->initialize();
     run.optimization->optimizeTopology();
+    run.optimization->ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+}
+
+TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
+    Truss run(apexText(1.0, 0.5, 0.1, 3.0));
     Optimization& o = *run.optimization;
     kelo::Vector<double> x, lower, upper;
-    o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+    startPoint(run, x, lower, upper);
     // The box of the points is [0, 2] x [0, 0.5]: the apex at y = 0.5 is the variable 1.
     ASSERT_EQ(x.size(), 1);
     EXPECT_EQ(x[0], 1.0);
@@ -352,6 +358,43 @@ TEST(OptimizationGeometry, StartPointScaledIntoTheBoxAndPushedOnARetry) {
     // (The finite-difference check moves the start by +-1e-8 and back, which may leave a rounding.)
     EXPECT_GT(r, 0);
     EXPECT_NEAR(pushed[0], 1.0 + r * 1e-6 / 32767.0, 1e-15);
+}
+
+// Limits that bind nothing, written as huge numbers, make a domain far wider than the truss: up to 64 times its
+// size (the truss is 2 wide) the variables still span the domain, beyond it they span the joints' own box, so
+// that a double tells the joints' places apart. Either way the apex reaches its optimal height, for domains up to
+// 1e300 wide.
+TEST(OptimizationGeometry, VariablesSpanTheJointsWhereTheDomainIsFarWiderThanTheTruss) {
+    const struct {
+        const char* half;   // the domain and the apex's limits are [-half, half]
+        bool joints;        // the vertical variable spans the joints' box, [0, 0.5], not the domain
+    } cases[] = {{"64", false}, {"65", true}, {"1e15", true}, {"1e300", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.half);
+        const double half = std::stod(c.half);
+        Joint apex{1, 0.5, false, false, 0, -1.0};
+        apex.movableY = true;
+        apex.lowerY = -half;
+        apex.upperY = half;
+        const std::string domain = std::string("   X -") + c.half + " " + c.half + "   Y -" + c.half + " " + c.half;
+        Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, apex}, Steel(), 10,
+                            "RESTRICCIONES_OPTIMIZACIÓN\r\n   NUEVOS   BORDE" + domain + "\r\n"));
+        ASSERT_EQ(run.model.boxSize_[1], 2 * half);
+        Optimization& o = *run.optimization;
+        kelo::Vector<double> x, lower, upper;
+        startPoint(run, x, lower, upper);
+        ASSERT_EQ(x.size(), 1);
+        const double origin = c.joints ? 0.0 : -half;
+        const double scale = c.joints ? 0.5 : 2 * half;
+        EXPECT_EQ(o.variableOrigin_[1], origin);
+        EXPECT_EQ(o.variableScale_[1], scale);
+        EXPECT_EQ(x[0], (0.5 - origin) / scale);
+
+        o.gradientEvaluations_ = 0;
+        o.optimizeGeometry(false, false);
+        EXPECT_NEAR(run.model.points_[2]->node_->coordinates_[1], 1.0, 1e-6);
+        EXPECT_TRUE(close(o.objective_, apexMass(1.0, 1.0), 1e-10));
+    }
 }
 
 }  // namespace
