@@ -129,8 +129,9 @@ TEST(OptimizationRun, PauseDuringTheSearchEndsQuietly) {
 
 // A truss that cannot be sized has no mass: the marker that stands for one is never stored as a state, and a
 // run that meets such a truss where it would store it ends with an error of the optimization instead. The
-// cantilever of the window: as given, with an allowable stress so small that no area is finite enough to
-// analyse, and with joint limits so far that the geometry pass may leave the truss where it cannot be analysed.
+// cantilever of the window: as given, with allowable stresses so small that the areas come near the largest
+// double (the programme is scaled, so they may still be sized) or past it, and with joint limits so far that
+// the geometry pass may leave the truss where it cannot be analysed.
 TEST(OptimizationRun, NoStoredStateHasTheMarkerOfATrussThatCannotBeSized) {
     const optimization_run::Layout cantilever = {
         "Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -1}}, 10};
@@ -147,7 +148,8 @@ TEST(OptimizationRun, NoStoredStateHasTheMarkerOfATrussThatCannotBeSized) {
         bool fails;   // the run must end with the error; otherwise it may end either way
     } cases[] = {
         {"as given", given, false},
-        {"allowable 1e-300", replaced("TENSIÓN 260", "TENSIÓN 1e-300"), true},
+        {"allowable 1e-300", replaced("TENSIÓN 260", "TENSIÓN 1e-300"), false},
+        {"allowable 1e-306", replaced("TENSIÓN 260", "TENSIÓN 1e-306"), true},
         {"limits 1e20", replaced("X 0 2   Y 0 1", "X -1e20 1e20   Y -1e20 1e20"), false},
     };
     for (const auto& c : cases) {
