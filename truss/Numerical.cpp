@@ -239,6 +239,14 @@ glp_prob* buildProblem(const Arrays& a, const Triplets& t) {
     return problem;
 }
 
+// The most simplex iterations one solve may take. A sound solve of these programmes takes fewer iterations than
+// it has rows and columns; a degenerate one can cycle among bases of equal cost and never end. With the bound
+// such a solve ends as failed, and the next way of solving it (or the caller's fresh start) takes over.
+int iterationLimit(long rows, long columns) {
+    const long limit = 10 * (rows + columns) + 1000;
+    return limit > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(limit);
+}
+
 // GLPK's terminal output is its only call back during a solve: while this thread has a pulse, or work that may
 // be abandoned, the solver reports about every tenth of a second, and each report (never printed: the guard's
 // hook hears it) gives the host its pulse and asks whether the work is abandoned.
@@ -287,6 +295,7 @@ bool solveProblem(glp_prob* problem, const Arrays& a, double& objective, double*
     glp_init_smcp(&parameters);
     parameters.msg_lev = GLP_MSG_OFF;
     parameters.tol_dj = 1e-9;
+    parameters.it_lim = iterationLimit(m, n);
     const PulseDuringSolve pulse(parameters);
     using Attempt = Numerical::Attempt;
     int code = attempt(problem, parameters, Attempt::plain);
@@ -480,6 +489,7 @@ void Numerical::simplexFrom(const LinearProgramme& programme, const std::vector<
         glp_init_smcp(&parameters);
         parameters.msg_lev = GLP_MSG_OFF;
         parameters.meth = GLP_DUALP;
+        parameters.it_lim = iterationLimit(a.rows, a.columns);
         const PulseDuringSolve pulse(parameters);
         const int code = glp_simplex(problem, &parameters);
         failed = code != 0 || glp_get_status(problem) != GLP_OPT;
@@ -594,6 +604,7 @@ void Numerical::simplexGrowing(const LinearProgramme& programme, const std::vect
         glp_init_smcp(&parameters);
         parameters.msg_lev = GLP_MSG_OFF;
         parameters.tol_dj = 1e-9;
+        parameters.it_lim = iterationLimit(static_cast<long>(m), static_cast<long>(n));
         const PulseDuringSolve pulse(parameters);
         for (;;) {
             ++made;

@@ -233,6 +233,69 @@ TEST(NumericalSimplex, FailedSolvesAreRetriedInBoundedWays) {
     }
 }
 
+// A degenerate programme of a run's joint moves (an antisymmetric cantilever's third iteration, as the run gave
+// it to the solver) on which the primal simplex method goes round among bases of equal cost for ever. The solve
+// ends as a failure after a bounded number of iterations, and the next way of solving it gives the optimum; a
+// programme that does not cycle is solved by the first way, as before.
+TEST(NumericalSimplex, AProgrammeOnWhichTheSimplexMethodCyclesIsSolvedAnotherWay) {
+    SeamScope scope;
+    const struct {
+        int row;
+        int column;
+        double value;
+    } entries[] = {
+        {12, 1, 0.4000000138}, {11, 1, 0.4705882489}, {10, 1, 0.500000008}, {5, 1, 12611566.036},
+        {2, 1, -6534286.666}, {1, 1, 0.4000000138}, {12, 2, -0.199999998}, {11, 2, -0.117647049},
+        {10, 2, 1.5574194e-8}, {5, 2, 12428392.337}, {2, 2, 12686713.446}, {1, 2, -0.199999998}, {15, 3, 0.4},
+        {14, 3, 0.4705882353}, {13, 3, 0.5}, {6, 3, 12592919.792}, {3, 3, 11192976.235}, {2, 3, 6534286.6658},
+        {15, 4, -0.2}, {14, 4, -0.117647059}, {6, 4, -3945273.697}, {2, 4, -12686713.45}, {18, 5, -0.200000014},
+        {17, 5, -0.117647069}, {7, 5, -28203929.27}, {4, 5, -0.200000014}, {21, 6, -0.200000008},
+        {20, 6, -0.117647064}, {8, 6, -23594391.81}, {24, 7, -0.200000011}, {23, 7, -0.117647067},
+        {9, 7, -43780171.84}, {27, 8, -0.200000003}, {26, 8, -0.117647061}, {29, 9, -0.200000002},
+        {9, 10, 43780171.835}, {8, 10, 23594391.811}, {7, 10, 28203929.266}, {6, 10, 3945273.6972},
+        {5, 10, -12428392.34},
+    };
+    kelo::LinearProgramme cycling;
+    for (int j = 1; j <= 10; ++j) {
+        cycling.costs.push_back(j == 4 ? 0.0331210191 : 0.0);
+        cycling.columnLower.push_back(NONE);
+        cycling.columnUpper.push_back(-NONE);
+    }
+    for (int i = 1; i <= 29; ++i) {
+        cycling.rowTypes.push_back(3);
+        cycling.rowLower.push_back(-30.19230769);
+        cycling.rowUpper.push_back(30.19230769);
+    }
+    for (const auto& e : entries) {
+        cycling.entryRows.push_back(e.row);
+        cycling.entryColumns.push_back(e.column);
+        cycling.values.push_back(e.value);
+    }
+    const struct {
+        const char* name;
+        kelo::LinearProgramme programme;
+        std::string attempts;
+        double objective;
+    } cases[] = {
+        {"cycling", cycling, "plain exact", -5.0},
+        {"chain", chain(10), "plain", 7.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string attempts;
+        kelo::Numerical::refuseAttempt_ = [&](Attempt a) {
+            attempts += std::string(attempts.empty() ? "" : " ") + name(a);
+            return false;
+        };
+        kelo::LinearSolution solution, none;
+        kelo::Numerical::simplex(c.programme, {}, solution, none);
+        kelo::Numerical::refuseAttempt_ = nullptr;
+        EXPECT_EQ(attempts, c.attempts);
+        ASSERT_FALSE(solution.failed);
+        EXPECT_NEAR(solution.objective, c.objective, 1e-6 * std::fabs(c.objective));
+    }
+}
+
 // GLPK out of memory, on the caller's thread or a worker's, is the program's allocation failure
 // (std::bad_alloc), never the end of the process; GLPK works again afterwards on the same thread.
 TEST(NumericalSimplex, GlpkOutOfMemoryIsAnAllocationFailure) {
