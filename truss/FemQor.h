@@ -84,6 +84,8 @@ public:
     Vector<double> boxCentre_;
     Vector<double> boxSize_;
     double boxExtent_;               // largest component of boxSize_: the scale of relative tolerances
+    // The most boxExtent_ may be, in times the largest side of the points' own box.
+    static constexpr double FAR_BOX = 64.0;
 
     // ---- Run flags and status ----
     bool started_;                   // a run has started on this model

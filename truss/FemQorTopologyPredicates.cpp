@@ -351,6 +351,9 @@ void FemQor::CalcularLimitesMaximos() {
         for (int i = 0; i < nodes_.size(); ++i)
             if (static_cast<NodeQor*>(nodes_[i])->groundNode_) widen(nodes_[i]->coordinates_);
     }
+    double ownExtent = 0.0;
+    for (int k = 0; k < d; ++k)
+        if (boxMax_[k] > boxMin_[k]) ownExtent = std::max(ownExtent, boxMax_[k] - boxMin_[k]);
     // A direction with a given lower border limit takes its box from the limits.
     if (borderLower_.size() > 0) {
         for (int k = 0; k < 2 && k < d; ++k) {
@@ -367,6 +370,11 @@ void FemQor::CalcularLimitesMaximos() {
         boxSize_[k] = boxMax_[k] - boxMin_[k];
         if (k == 0 || boxSize_[k] > boxExtent_) boxExtent_ = boxSize_[k];
     }
+    // The extent is the length of every relative tolerance on places (joints that coincide, lie on a line or
+    // on a border). Limits far wider than the truss along one direction (written as huge numbers to bind
+    // nothing) would make those tolerances as wide as the truss itself along the others, and joints a grid
+    // apart would count as one. The extent then stays within reach of the points' own box.
+    if (ownExtent > 0.0 && boxExtent_ > FAR_BOX * ownExtent) boxExtent_ = FAR_BOX * ownExtent;
 
     activeAreaMin_ = noLimit;
     activeAreaMax_ = 0.0;
