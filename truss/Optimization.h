@@ -69,6 +69,7 @@ public:
     Vector<double> savedObjectives_;   // objective_ when saved-topology slot 0 or 1 was written
     double variableScale_[3];          // per axis: scale of the geometry variables
     double variableOrigin_[3] = {0.0, 0.0, 0.0};   // per axis: the coordinate of a geometry variable's 0
+    bool variableOnJoints_[3] = {false, false, false};   // per axis: the variables span the joints' own box
     bool geometryStatusShown_;         // geometry progress goes into the model's status text
     int retrySeed_;                    // seed of the current geometry retry, 1 to 5; -1 outside retries
     bool crossingRetry_;               // candidate search repeated with the crossing preference off

@@ -139,6 +139,7 @@ void Optimization::variableFrame() {
     for (int i = 0; i < d; ++i) {
         variableOrigin_[i] = i < model.boxMin_.size() ? model.boxMin_[i] : 0.0;
         variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
+        variableOnJoints_[i] = false;
     }
     // A domain far wider than the truss (limits that bind nothing, written as huge numbers) leaves the joints a
     // sliver of the variables' range: the minimiser's steps and tests would then depend on how wide the limits
@@ -164,6 +165,7 @@ void Optimization::variableFrame() {
         if (!(variableScale_[i] > FAR_DOMAIN * reach)) continue;
         variableOrigin_[i] = lowest[i];
         variableScale_[i] = highest[i] > lowest[i] ? highest[i] - lowest[i] : reach;
+        variableOnJoints_[i] = true;
     }
 }
 
@@ -177,6 +179,10 @@ void Optimization::ParametrosOptimizacion(int first, int last, Vector<double>& x
     x.resize(variableCount_);
     lower.resize(variableCount_);
     upper.resize(variableCount_);
+    // Where a retry pushes each variable: towards the middle of its limits. On an axis whose variables span the
+    // joints' own box the limits are far, and their scaled values carry the rounding of their size: the middle
+    // is then taken from the limits themselves, so that it is the same point however far they are.
+    std::vector<double> middle(static_cast<std::size_t>(variableCount_), 0.0);
     for (int i = first; i < last && i < model.nodes_.size(); ++i) {
         const NodeQor* joint = static_cast<const NodeQor*>(model.nodes_[i]);
         if (!joint->active_) continue;
@@ -194,6 +200,11 @@ void Optimization::ParametrosOptimizacion(int first, int last, Vector<double>& x
                 if (c < joint->upperLimits_.size())
                     upper[v] = std::min(upper[v], (joint->upperLimits_[c] - origin) / scale);
             }
+            double& centre = middle[static_cast<std::size_t>(v)];
+            centre = (lower[v] + upper[v]) / 2;
+            if (variableOnJoints_[c] && model.constraintsGiven_ && c < joint->lowerLimits_.size() &&
+                c < joint->upperLimits_.size())
+                centre = (joint->lowerLimits_[c] / 2 + joint->upperLimits_[c] / 2 - origin) / scale;
         }
     }
 
@@ -209,7 +220,7 @@ void Optimization::ParametrosOptimizacion(int first, int last, Vector<double>& x
     for (int v = 0; v < variableCount_; ++v) {
         if (any && !marks[v]) continue;
         const double step = Random::rand() * 1e-6 / 32767.0;
-        if ((lower[v] + upper[v]) / 2 > x[v]) x[v] += step;
+        if (middle[static_cast<std::size_t>(v)] > x[v]) x[v] += step;
         else x[v] -= step;
     }
 }

@@ -92,41 +92,47 @@ TEST(WideLimits, LimitsThatBindNothingLeaveTheRunAsItIs) {
     }
 }
 
-// The same cantilever with its domain widened along its length only: the tolerances on joints' places keep to
-// the truss's size across it, and every width from 1e3 to 1e20 stores the same states, which stand (from about
-// 5e4, a grid's joints near a border counted as one, and a stored state's mass was not its bars').
+// The same cantilever with its domain widened along one direction only. Along its length: the tolerances on
+// joints' places keep to the truss's size across it (from about 5e4, a grid's joints near a border counted as
+// one, and a stored state's mass was not its bars'). Across it: a geometry retry pushes a joint on the load's
+// line towards the middle of its limits, which is that line itself (before, the rounding of limits 1e9 or 3e9
+// away decided the side, and the run took another path). Every width from 1e3 to 1e20 stores the same states.
 TEST(WideLimits, LimitsWideAlongOneDirectionOnlyLeaveTheRunAsItIs) {
     HooksScope scope;
     const Layout layout{"Cantilever5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -1}}, 10};
     const std::string given = optimization_run::layoutText(layout);
     const std::string domain = "   X 0 2   Y 0 1";
-    auto widened = [&](const std::string& w) {
-        const std::string wide = "   X -" + w + " " + w + "   Y 0 1";
+    auto widened = [&](bool alongX, const std::string& w) {
+        const std::string wide = alongX ? "   X -" + w + " " + w + "   Y 0 1" : "   X 0 2   Y -" + w + " " + w;
         std::string text = given;
         for (std::size_t at = text.find(domain); at != std::string::npos; at = text.find(domain, at + wide.size()))
             text.replace(at, domain.size(), wide);
         return text;
     };
-    const std::vector<double> reference = runMasses(widened("1e3"));
-    ASSERT_EQ(reference.size(), 10u);
-    for (const char* w : {"1e5", "1e20"}) {
-        SCOPED_TRACE(w);
-        Truss run(widened(w));
-        // Each state is checked as it is stored, while its joints are still the model's.
-        int checked = 1;
-        kelo::Optimization::hooks_.traceOptimization = [&](kelo::Optimization&) {
-            for (; checked < run.model.iterationsStored_; ++checked)
-                EXPECT_EQ(optimization_run::checkState(run.model, checked), "") << "state " << checked;
-        };
-        try {
-            run.optimization->optimize();
-        } catch (const kelo::Error& e) {
-            EXPECT_EQ(e.kind_, 2) << e.message_;
+    for (bool alongX : {true, false}) {
+        const std::vector<double> reference = runMasses(widened(alongX, "1e3"));
+        ASSERT_EQ(reference.size(), 10u);
+        for (const char* w : {"1e5", "1e9", "3e9", "1e20"}) {
+            SCOPED_TRACE(std::string(alongX ? "X " : "Y ") + w);
+            Truss run(widened(alongX, w));
+            // Along the length each state is also checked as it is stored, while its joints are the model's.
+            int checked = 1;
+            if (alongX)
+                kelo::Optimization::hooks_.traceOptimization = [&](kelo::Optimization&) {
+                    for (; checked < run.model.iterationsStored_; ++checked)
+                        EXPECT_EQ(optimization_run::checkState(run.model, checked), "") << "state " << checked;
+                };
+            try {
+                run.optimization->optimize();
+            } catch (const kelo::Error& e) {
+                EXPECT_EQ(e.kind_, 2) << e.message_;
+            }
+            kelo::Optimization::hooks_.traceOptimization = nullptr;
+            ASSERT_EQ(run.model.iterationsStored_, 11);
+            for (int s = 1; s < run.model.iterationsStored_; ++s)
+                EXPECT_NEAR(run.model.historyValues_[1][s], reference[s - 1], 1e-6 * reference[s - 1])
+                    << "state " << s;
         }
-        kelo::Optimization::hooks_.traceOptimization = nullptr;
-        ASSERT_EQ(run.model.iterationsStored_, 11);
-        for (int s = 1; s < run.model.iterationsStored_; ++s)
-            EXPECT_NEAR(run.model.historyValues_[1][s], reference[s - 1], 1e-6 * reference[s - 1]) << "state " << s;
     }
 }
 
