@@ -134,14 +134,14 @@ int main(int argc, char** argv) {
         } else if (a == "--no-paint") {
             noPaint = true;
         } else if (a == "--pause-in" && i + 1 < argc) {
-            const std::string spec = argv[++i];
+            const std::string request = argv[++i];
             PauseIn in;
-            const std::size_t first = spec.find(':');
-            in.phase = spec.substr(0, first);
+            const std::size_t first = request.find(':');
+            in.phase = request.substr(0, first);
             if (first != std::string::npos) {
-                const std::size_t second = spec.find(':', first + 1);
-                in.occurrence = std::atoi(spec.substr(first + 1, second - first - 1).c_str());
-                if (second != std::string::npos) in.delay = std::atof(spec.substr(second + 1).c_str());
+                const std::size_t second = request.find(':', first + 1);
+                in.occurrence = std::atoi(request.substr(first + 1, second - first - 1).c_str());
+                if (second != std::string::npos) in.delay = std::atof(request.substr(second + 1).c_str());
             }
             pausesIn.push_back(in);
         } else {
