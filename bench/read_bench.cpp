@@ -185,6 +185,11 @@ std::string commentLoop(int n) {
     return twoPoints + "FOR i = 1, " + std::to_string(n) + "\r\n$\r\nEND\r\n" + head;
 }
 
+// A loop of n runs over a comment of 4000 bytes: long and idle.
+std::string longCommentLoop(int n) {
+    return twoPoints + "FOR i = 1, " + std::to_string(n) + "\r\n$" + std::string(4000, 'c') + "\r\nEND\r\n" + head;
+}
+
 // The points of an n x n grid made by two nested loops: a large model that loops may rightly make.
 std::string gridLoop(int n) {
     const std::string last = std::to_string(n - 1), side = std::to_string(n);
@@ -385,6 +390,7 @@ int main(int argc, char** argv) {
                  {"skipped loop", skippedLoop, 9999999},
                  {"skipped nest", skippedNest, 5000},
                  {"comment loop", commentLoop, 9999999},
+                 {"long comment loop", longCommentLoop, 9999999},
                  {"grid loop side", gridLoop, 300},
                  {"grid loop side", gridLoop, 1000},
                  {"grid loop side", gridLoop, 2000},
