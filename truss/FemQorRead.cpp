@@ -198,6 +198,7 @@ bool FemQor::readParameters(std::stringstream& input, std::string& word, int /*m
             if (reserved) throw Error("Error en datos: Parámetro reservado [", name, "]", 3);
             throw Error("Error en datos: Parámetro repetido [", name, "]", 3);
         }
+        made();
     }
 }
 
@@ -245,6 +246,7 @@ bool FemQor::readGeometry(std::stringstream& input, std::string& word) {
             delete point;
             throw;
         }
+        made();
     }
 }
 
@@ -323,6 +325,7 @@ bool FemQor::readMaterials(std::stringstream& input, std::string& word) {
             delete material;
             throw;
         }
+        made();
     }
 }
 
@@ -371,6 +374,7 @@ bool FemQor::readProperties(std::stringstream& input, std::string& word) {
             delete property;
             throw;
         }
+        made();
     }
 }
 
@@ -476,6 +480,8 @@ bool FemQor::readPointValues(std::stringstream& input, const std::string& word, 
             if (endLine(input)) throw Error(prefix + " en punto [", id, "] sin valores definidos", 3, nullptr);
 
             Vector<double>& row = values[state];
+            // The support or load of a point in a state it had none; another line for the same adds to it.
+            const bool fresh = row.size() == 0;
             try {
                 if (row.size() == 0 && row.capacity() < 6) {
                     row.resize(6);
@@ -514,6 +520,7 @@ bool FemQor::readPointValues(std::stringstream& input, const std::string& word, 
                 if (supports) point->restrained_[state].resize(0);
                 throw;
             }
+            if (fresh) made();
         }
     }
 }

@@ -158,6 +158,8 @@ bool FemQor::readSymmetry(std::stringstream& input, const std::string& keyword) 
 bool FemQor::readConstraints(std::stringstream& input) {
     constraintsGiven_ = true;
     const int d = numDimensions();
+    // A pass over every point: the section's keyword in a loop would repeat it.
+    workDone(points_.size());
     for (int i = 0; i < points_.size(); ++i) {
         PointQor* q = dynamic_cast<PointQor*>(points_[i]);
         if (!q) continue;
@@ -225,6 +227,9 @@ bool FemQor::readConstraints(std::stringstream& input) {
                 if (axis < 0 || axis >= d)
                     throw Error("Error en datos: Restricciones de optimización con dirección no válida [", direction, "]",
                                 3);
+                // A point movable along an axis it was not is a thing made; the joints a text adds share one
+                // border, which a line gives again each time.
+                const bool fresh = !newJoints && !given[axis];
                 given[axis] = true;
                 std::string written[2];
                 for (int k = 0; k < 2; ++k) {
@@ -244,6 +249,7 @@ bool FemQor::readConstraints(std::stringstream& input) {
                     throw Error("Error en datos: Restricciones de optimización [", direction, "] con límite",
                                 " no válido [" + written[k] + "]", 3);
                 }
+                if (fresh) made();
             }
         }
     }

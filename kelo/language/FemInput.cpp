@@ -11,7 +11,7 @@ namespace kelo {
 
 FemInput::FemInput()
     : errorStart_(-1), errorLength_(0), elseIfPending_(false), forRuns_(0), readWork_(0),
-      readWorkLimit_(maxReadWork) {
+      readWorkLimit_(maxReadWork), readWorkPerMade_(madeWork), made_(0) {
     input_.imbue(std::locale::classic());
     // A stream swallows what its operations throw (a failed allocation while a text is appended or a number
     // extracted) and only sets badbit; the text would then read as cut short. Such a failure goes on instead.
@@ -44,6 +44,7 @@ void FemInput::clearInput() {
     openIfParts_.clear();
     forPassed_.clear();
     forRepeating_.clear();
+    forMadeBefore_.clear();
     openLoopVariables_.clear();
     countedVariable_.clear();
     startReading();
@@ -52,6 +53,7 @@ void FemInput::clearInput() {
 void FemInput::startReading() {
     forRuns_ = 0;
     readWork_ = 0;
+    made_ = 0;
     repeatedWork_ = 0;
     repeating_ = 0;
     repeatStart_ = 0;
@@ -66,7 +68,8 @@ void FemInput::stopRepeating() {
 }
 
 void FemInput::workExceeded() const {
-    throw Error("Error en datos: Lectura de datos con más de ", std::to_string(readWorkLimit_), " operaciones", 3);
+    throw Error("Error en datos: Lectura de datos con más de ", std::to_string(readWorkLimit_),
+                " operaciones sin generar datos del modelo", 3);
 }
 
 FemInput::LineAgain::~LineAgain() {

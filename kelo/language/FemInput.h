@@ -39,13 +39,18 @@ public:
 
     // Reading work, in units of about two nanoseconds of a present-day processor: every byte that a loop or a
     // reader goes back over to read again costs one, every word taken (by a reader, a statement or a branch
-    // being skipped) wordWork, and an expression what its evaluation costs (Expression::work_). What is done
-    // while text is read again (the runs of a loop after its first, the items of a list after its first, for
-    // which the rest of the line is read again) counts against one budget of maxReadWork units a read, about
-    // a second: a loop of maxItems runs over an empty body fits, a few million runs of a data line fit, ten
-    // million runs of a data line or a loop of costly expressions repeated as often do not. Reading the text
-    // once is not counted: that work grows with the text.
+    // being skipped) wordWork, and an expression what its evaluation costs (Expression::work_). Reading the
+    // text once is not counted: that work grows with the text. What is done while text is read again (the
+    // runs of a loop after its first, the items of a list after its first, for which the rest of the line is
+    // read again) is weighed against what the read makes: every thing the readers add to the model (a point,
+    // a line, a material, the element or the meshing of a line that had none, the support or the load of a
+    // point in a state it had none, ...) allows madeWork units, far more than a data line of a loop or a list
+    // costs, and beyond what the things made allow a read may spend maxReadWork units, about a second. So a
+    // model reads in time in proportion to its size however it is written, while loops over comments or
+    // branches not taken, nests of costly expressions, and a line read again and again onto what the model
+    // already holds are refused within about a second of such work.
     static constexpr long long maxReadWork = 500000000;
+    static constexpr long long madeWork = 4000;
     static constexpr int wordWork = 40;
 
     std::stringstream input_;      // the text being read
@@ -74,8 +79,12 @@ public:
     long long forRuns_;
     // Units of reading work spent so far; startReading sets it to 0.
     long long readWork_;
-    // The budget of work done while reading again: maxReadWork (tests lower it to try its edges cheaply).
+    // The work of reading again allowed beyond what the things made allow, and what each thing made allows:
+    // maxReadWork and madeWork (tests and fuzzers lower them to try their edges cheaply).
     long long readWorkLimit_;
+    long long readWorkPerMade_;
+    // Things the readers added to the model so far in this read; startReading sets it to 0.
+    long long made_;
 
     FemInput();
     virtual ~FemInput();
@@ -87,12 +96,19 @@ public:
 
     // What every read does first: the FOR runs and the reading work start from 0.
     void startReading();
-    // The units of reading work spent so far while text was read again: past readWorkLimit_ the text is refused.
+    // The units of reading work spent so far while text was read again: past workAllowed() the text is refused.
     long long workAgain() const { return repeatedWork_ + (repeating_ > 0 ? readWork_ - repeatStart_ : 0); }
+    // What the work of reading again may come to with what has been made so far.
+    long long workAllowed() const { return readWorkLimit_ + readWorkPerMade_ * made_; }
+    // A reader added `count` things to the model (see madeWork).
+    void made(long long count = 1) { made_ += count; }
+    // Work a reader does in proportion to the model rather than to the text (a pass over every line), in the
+    // same units: counted as reading work, and weighed like it when done while text is read again.
+    void workDone(long long units) { spend(units); }
 
     // A reader that reads the rest of a line again for each item of a list after the first moves back with
-    // this: from the second item on the line is read again, and that work counts against maxReadWork for as
-    // long as the object lives.
+    // this: from the second item on the line is read again, and that work counts as work of reading again for
+    // as long as the object lives.
     class LineAgain {
     public:
         explicit LineAgain(FemInput& input) : input_(input) {}
@@ -220,6 +236,8 @@ private:
     // read again.
     std::vector<char> forPassed_;
     std::vector<char> forRepeating_;
+    // Per FOR entry: the things made when its current first run began.
+    std::vector<long long> forMadeBefore_;
     // How many open FOR entries have each variable (by its index in the evaluator's table), and the variable
     // each entry is counted under (-1 none): a new loop over a name that no open loop uses is found so at
     // once, however many loops the text holds.
@@ -234,7 +252,7 @@ private:
     long long repeatedWork_ = 0;  // spent while reading again, up to repeatStart_
     void spend(long long units) {
         readWork_ += units;
-        if (repeating_ > 0 && workAgain() > readWorkLimit_) workExceeded();
+        if (repeating_ > 0 && workAgain() > workAllowed()) workExceeded();
     }
     void startRepeating();
     void stopRepeating();

@@ -267,6 +267,7 @@ bool FemInput::controlFor(std::stringstream& stream, bool execute, Skip& skip) {
         // The lists of this file's own first, so that every entry of the shared ones has its place in them.
         forPassed_.push_back(0);
         forRepeating_.push_back(0);
+        forMadeBefore_.push_back(0);
         countedVariable_.push_back(-1);
         appendGrowing(forOpen_, true);
         appendGrowing(controlBlocks_, -(f + 1));
@@ -278,6 +279,7 @@ bool FemInput::controlFor(std::stringstream& stream, bool execute, Skip& skip) {
         forEntries_.emplace(position, f);
     }
     openBlocks_.push_back(-(f + 1));
+    forMadeBefore_[std::size_t(f)] = made_;
 
     Expression<double>& e = expression_;
     bool appended = false;  // the loop variable is a name this line added to the table
@@ -460,15 +462,20 @@ bool FemInput::controlEnd(std::stringstream& stream, const std::string& word, in
         close();
         return true;
     }
-    // From here on the loop reads its body again, and every run after this one will read it again too: a
-    // loop bound to pass the budget with those bytes alone is refused now rather than after the work.
+    // From here on the loop reads its body again, and every run after this one will read it again too. A loop
+    // whose first run made nothing, and whose runs would pass what the work may come to with their bytes alone
+    // even if each of them made a thing, is refused now rather than after the work.
+    const long long body = std::max(0, tell(stream) - forBodies_[f]);
     if (!forRepeating_[std::size_t(f)]) {
         forRepeating_[std::size_t(f)] = 1;
         startRepeating();
+        // The runs still to come but one, so that the rounding of the sums cannot count one too many.
+        const double runs = std::floor((end - value) / step);
+        const double beyond = double(body - readWorkPerMade_);
+        if (made_ == forMadeBefore_[std::size_t(f)] && beyond > 0.0 &&
+            double(workAgain()) + runs * beyond > double(workAllowed()))
+            workExceeded();
     }
-    const long long body = std::max(0, tell(stream) - forBodies_[f]);
-    const double later = std::floor((end - value) / step) - 1.0;
-    if (later > 0.0 && double(workAgain()) + (1.0 + later) * double(body) > double(readWorkLimit_)) workExceeded();
     spend(body);
     seek(stream, forBodies_[f]);
     return true;

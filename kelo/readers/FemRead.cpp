@@ -211,6 +211,7 @@ bool Fem::readParameters(std::stringstream& input, std::string& word, int /*mode
             if (i < e.predefinedCount_) throw dataError("Error en datos: Parámetro reservado [", name, "]");
             throw dataError("Error en datos: Parámetro repetido [", name, "]");
         }
+        made();
     }
 }
 

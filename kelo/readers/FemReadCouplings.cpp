@@ -77,6 +77,7 @@ bool Fem::readCouplings(std::stringstream& input, std::string& word) {
             delete coupling;
             reading::rethrowPlain();
         }
+        made();
     }
 }
 

@@ -48,7 +48,8 @@ bool Fem::readDisplacements(std::stringstream& input, std::string& word) {
         if (point->angles_.rows() < state + 1) point->angles_.resize(state + 1);
         Vector<double>& values = point->imposed_[state];
         Vector<bool>& restrained = point->restrained_[state];
-        if (point->angles_[state].size() == 0) {
+        const bool fresh = point->angles_[state].size() == 0;
+        if (fresh) {
             // The state is new to the point: its rows start empty, with room for six components.
             values.resize(6);
             values.resize(0);
@@ -103,6 +104,8 @@ bool Fem::readDisplacements(std::stringstream& input, std::string& word) {
             restrained = oldRestrained;
             reading::rethrowPlain();
         }
+        // The support of a point in a state it had none; another line for the same adds to it.
+        if (fresh) made();
     });
     return true;
 }

@@ -147,6 +147,8 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
                     point->property_ = property;
                     reading::rethrowPlain();
                 }
+                // A point that had no element gains one; one given again keeps what it is.
+                if (type == 0) made();
                 continue;
             }
 
@@ -190,6 +192,7 @@ bool Fem::readElements(std::stringstream& input, std::string& word) {
                 deleteFrom(springLines_, springs);
                 reading::rethrowPlain();
             }
+            if (type == 0) made();
         }
     }
 }

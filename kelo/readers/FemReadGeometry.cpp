@@ -68,6 +68,7 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
                 delete point;
                 reading::rethrowPlain();
             }
+            made();
             continue;
         }
 
@@ -180,6 +181,7 @@ bool Fem::readGeometry(std::stringstream& input, std::string& word) {
             delete line;
             reading::rethrowPlain();
         }
+        made();
     }
 }
 

@@ -44,6 +44,8 @@ void Fem::readLineLoads(std::stringstream& input, std::string& word, bool local)
             readDistributedLoad(input, word, line, state, local, 3);
         else
             throw dataError(item, " [", id, "] con tipo no válido [", word, "]");
+        // Every load of a line takes a slot of its own.
+        made();
     });
 }
 

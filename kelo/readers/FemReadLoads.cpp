@@ -67,6 +67,7 @@ void Fem::readPointLoads(std::stringstream& input, std::string& word, bool local
         // A failing line leaves the state's loads as the earlier lines made them.
         Vector<double>& row = loads[state];
         const Vector<double> old = row;
+        const bool fresh = row.size() == 0;
         try {
             for (int j = 0; !endLine(input); ++j) {
                 if (j == row.size()) appendGrowing(row, 0.0);
@@ -101,6 +102,8 @@ void Fem::readPointLoads(std::stringstream& input, std::string& word, bool local
             row = old;
             reading::rethrowPlain();
         }
+        // The load of a point in a state it had none; another line for the same adds to it.
+        if (fresh) made();
     });
 }
 
@@ -112,7 +115,8 @@ void Fem::readBarLoads(std::stringstream& input, std::string& word, bool thermal
     readListed(input, word, lines_, item, "no válida", [&](Line* line, int state) {
         const int id = line->id_;
         Vector<double>& values = thermal ? line->temperature_ : line->lackOfFit_;
-        if (values.size() < state + 1) values.resize(state + 1, 0.0);
+        const bool fresh = values.size() < state + 1;
+        if (fresh) values.resize(state + 1, 0.0);
         if (endLine(input)) throw dataError(item, " [", id, "] sin valor definido");
         double v = 0.0;
         if (!accepted(reading::readTemporary(*this, input, v, word))) {
@@ -137,6 +141,7 @@ void Fem::readBarLoads(std::stringstream& input, std::string& word, bool thermal
             values[state] = old;
             reading::rethrowPlain();
         }
+        if (fresh) made();
     });
 }
 
@@ -155,6 +160,7 @@ void Fem::readGravity(std::stringstream& input, std::string& word) {
         // A failing line leaves the state's acceleration as it was.
         Vector<double>& row = accelerations_[state];
         const Vector<double> old = row;
+        const bool fresh = row.size() == 0;
         try {
             while (!endLine(input)) {
                 double v = 0.0;
@@ -166,6 +172,7 @@ void Fem::readGravity(std::stringstream& input, std::string& word) {
             }
             if (row.size() != numDimensions())
                 throw dataError(item, " con aceleración con número de componentes incorrecto");
+            workDone(lines_.size());
             for (int i = 0; i < lines_.size(); ++i) {
                 const Line* line = lines_[i];
                 if (line->elementType_ == 0 || !line->material_) continue;
@@ -177,6 +184,7 @@ void Fem::readGravity(std::stringstream& input, std::string& word) {
             row = old;
             reading::rethrowPlain();
         }
+        if (fresh) made();
     }
 }
 

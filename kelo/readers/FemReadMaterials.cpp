@@ -94,6 +94,7 @@ bool Fem::readMaterials(std::stringstream& input, std::string& word) {
             delete material;
             reading::rethrowPlain();
         }
+        made();
     }
 }
 
@@ -145,6 +146,7 @@ bool Fem::readProperties(std::stringstream& input, std::string& word) {
             delete property;
             reading::rethrowPlain();
         }
+        made();
     }
 }
 

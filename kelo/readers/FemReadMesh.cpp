@@ -124,6 +124,8 @@ bool Fem::readMesh(std::stringstream& input, std::string& word) {
                 reading::rethrowPlain();
             }
             if (!replaced) keepExpressions();
+            // A line meshed for the first time; meshing one again keeps what it is.
+            if (Undefined::is(divisions)) made();
         }
     }
 }

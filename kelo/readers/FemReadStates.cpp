@@ -126,6 +126,7 @@ bool Fem::readCombinations(std::stringstream& input, std::string& word) {
             record.restore(numStates_, statesDefined_);
             reading::rethrowPlain();
         }
+        made();
     }
 }
 
@@ -190,6 +191,7 @@ bool Fem::readEnvelopes(std::stringstream& input, std::string& word) {
             record.restore(numStates_, statesDefined_);
             reading::rethrowPlain();
         }
+        made();
     }
 }
 

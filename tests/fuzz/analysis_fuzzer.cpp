@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     kelo::Fem model;
     model.readWorkLimit_ = fuzzReadWork;
+    model.readWorkPerMade_ = fuzzReadWorkPerMade;
     BudgetText text(300000);
     std::ios& stream = model.input_;
     std::streambuf* own = stream.rdbuf(&text);

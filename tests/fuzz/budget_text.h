@@ -4,8 +4,9 @@
 //
 // The model's own budget of reading work (what loops and lists read again, the words they take and the
 // expressions they evaluate) is lowered for a fuzzed input to fuzzReadWork, a few milliseconds of work
-// without the sanitizers: so the inputs that ask for much work end on the model's own refusal, which the
-// fuzzer then tries too, rather than on seconds of instrumented work.
+// without the sanitizers, and what each thing the input makes allows beyond it in the same proportion: so the
+// inputs that ask for much work end on the model's own refusal, which the fuzzer then tries too, rather than
+// on seconds of instrumented work.
 
 #pragma once
 
@@ -17,6 +18,7 @@
 struct OutOfBudget {};
 
 constexpr long long fuzzReadWork = 2000000;
+constexpr long long fuzzReadWorkPerMade = 16;
 
 class BudgetText : public std::streambuf {
 public:

@@ -18,6 +18,7 @@
 void fuzzModel(const std::string& bytes) {
     kelo::Fem model;
     model.readWorkLimit_ = fuzzReadWork;
+    model.readWorkPerMade_ = fuzzReadWorkPerMade;
     BudgetText text(300000);
     std::ios& stream = model.input_;
     std::streambuf* own = stream.rdbuf(&text);

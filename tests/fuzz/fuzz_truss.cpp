@@ -38,6 +38,7 @@ public:
     Model() : text_(300000) {
         own_ = static_cast<std::ios&>(model_.input_).rdbuf(&text_);
         model_.readWorkLimit_ = fuzzReadWork;
+        model_.readWorkPerMade_ = fuzzReadWorkPerMade;
     }
     ~Model() { static_cast<std::ios&>(model_.input_).rdbuf(own_); }
     FemQor& operator*() { return model_; }

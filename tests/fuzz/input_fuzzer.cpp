@@ -128,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.sputn(bytes.data(), std::streamsize(bytes.size()));
     Reader reader;
     reader.readWorkLimit_ = fuzzReadWork;
+    reader.readWorkPerMade_ = fuzzReadWorkPerMade;
     std::ios& stream = reader.input_;
     std::streambuf* own = stream.rdbuf(&text);
     try {

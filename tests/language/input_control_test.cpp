@@ -19,7 +19,8 @@ public:
 };
 
 // Reads a whole text the way the section readers do: numbers and parameters as values, anything else as
-// words; then reports a statement left open, as the readers do at the end of their input.
+// words, the word MAKE standing for a thing a reader adds to the model; then reports a statement left open,
+// as the readers do at the end of their input.
 std::string readAll(Model& f, const std::string& text)
 {
     f.input_.clear();
@@ -35,6 +36,7 @@ std::string readAll(Model& f, const std::string& text)
             out += status == 512 ? "?" + word : std::string(number);
         } else {
             f.readNext(f.input_, word, false);
+            if (word == "MAKE") f.made();
             out += word;
         }
         out += ' ';
@@ -217,15 +219,16 @@ TEST_F(InputControl, Errors)
 }
 
 // What loops do beyond reading their text once (the text they read again, the words they take and the
-// expressions they evaluate, all runs of all loops together and skipped bodies included) is bounded by one
-// budget of work. A loop bound to pass it with the bytes it reads again alone is refused at its first END,
-// before doing the work; one whose runs cost more than their bytes is refused as soon as it passes. The
-// message names the budget.
+// expressions they evaluate, all runs of all loops together and skipped bodies included) that makes nothing is
+// bounded by one budget of work. A loop that made nothing in its first run and is bound to pass it with the
+// bytes it reads again alone is refused at its first END, before doing the work; one whose runs cost more than
+// their bytes is refused as soon as it passes. The message names the budget and the cause.
 TEST_F(InputControl, TheWorkOfReadingAgainIsBounded)
 {
     using kelo::FemInput;
-    const std::string budget = "Error en datos: Lectura de datos con más de 500000000 operaciones";
-    const std::string comment = "$" + std::string(4000, 'c') + "\n";
+    const std::string budget =
+        "Error en datos: Lectura de datos con más de 500000000 operaciones sin generar datos del modelo";
+    const std::string comment = "$" + std::string(8000, 'c') + "\n";
     std::string skipped;
     while (skipped.size() < 65536) skipped += " a b c d e f g h\n";
     const std::string megabyte = "$" + std::string(1 << 20, 'm') + "\n";
@@ -270,7 +273,7 @@ TEST_F(InputControl, TheBudgetOfReadingAgainAtItsEdge)
 {
     using kelo::FemInput;
     const long long limit = 100000;
-    const std::string budget = "Error en datos: Lectura de datos con más de 100000 operaciones";
+    const std::string budget = "Error en datos: Lectura de datos con más de 100000 operaciones sin generar datos del modelo";
     // 11 runs over a comment of n bytes: 10 runs after the first, each costing n + 5 bytes (the comment, its
     // line ends and END) and the word END.
     auto comment = [](int n) { return "FOR i=1,11\n$" + std::string(std::size_t(n - 1), 'c') + "\nEND\n i"; };
@@ -306,6 +309,70 @@ TEST_F(InputControl, TheBudgetOfReadingAgainAtItsEdge)
             EXPECT_EQ(model.workAgain(), c.spent);
         }
     }
+}
+
+// The work of reading again is weighed against what the read makes: each thing made allows madeWork units,
+// and beyond that the read may spend the budget. A loop whose runs each make a thing at less than that cost
+// reads however many runs it has; one whose runs cost more is refused once the difference passes the budget,
+// and idle work after things made is refused once it passes what they allow. A loop that made nothing in its
+// first run is refused at its first END only when its bytes alone pass, even if every later run made a thing.
+TEST_F(InputControl, TheWorkOfReadingAgainIsWeighedAgainstWhatTheReadMakes)
+{
+    using kelo::FemInput;
+    const long long limit = 100000;
+    const std::string budget = "Error en datos: Lectura de datos con más de 100000 operaciones sin generar datos del modelo";
+    auto comment = [](int n) { return "$" + std::string(std::size_t(n - 1), 'c') + "\n"; };
+    // A run after the first costs its bytes (the comment and the lines of MAKE and END) and two words.
+    auto making = [&](int runs, int bytes) {
+        return "FOR i=1," + std::to_string(runs) + "\n MAKE\n" + comment(bytes) + "END";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool reads;
+        bool atOnce;     // refused before any work of reading again
+    } cases[] = {
+        // 2000 runs of 3100 units and 5100 units: 6.2e6 units read, 6.2e6 and 1e7 beyond the budget alone.
+        {"runs that make a thing each, cheaper than it", making(2000, 3000), true, false},
+        {"runs that make a thing each, dearer than it", making(2000, 5000), false, false},
+        {"runs that make a thing each, over a long comment", making(2000, 9000), false, false},
+        // 100 things allow 400000 units; 1000 idle runs over 1000 bytes pass them.
+        {"idle runs after things made", "FOR i=1,100\n MAKE\nEND\nFOR j=1,1000\n" + comment(1000) + "END", false,
+         false},
+        {"fewer idle runs after things made", "FOR i=1,100\n MAKE\nEND\nFOR j=1,300\n" + comment(1000) + "END",
+         true, false},
+        // The first run makes nothing, the others make a thing each.
+        {"a first run that makes nothing", "FOR i=1,2000\n IF i>1\n MAKE\n END\n" + comment(3000) + "END", true,
+         false},
+        {"a first run that makes nothing, bound to pass", "FOR i=1,2000\n IF i>1\n MAKE\n END\n" + comment(8000) + "END",
+         false, true},
+        {"a first run that makes nothing, bound to pass with fewer runs",
+         "FOR i=1,20\n IF i>1\n MAKE\n END\n" + comment(8000) + "END", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model;
+        model.readWorkLimit_ = limit;
+        const std::string got = wordsOrError(model, c.text);
+        if (c.reads) {
+            EXPECT_NE(got, budget);
+            EXPECT_LE(model.workAgain(), model.workAllowed());
+            continue;
+        }
+        EXPECT_EQ(got, budget);
+        if (c.atOnce) {
+            EXPECT_EQ(model.workAgain(), 0);
+        } else {
+            // Refused as soon as the work passed what it may come to, within the run that passed it.
+            EXPECT_GT(model.workAgain(), model.workAllowed());
+            EXPECT_LE(model.workAgain(), model.workAllowed() + 10000);
+        }
+    }
+    // Without the things made allowing anything, the cheap runs that make things pass the budget too.
+    Model model;
+    model.readWorkLimit_ = limit;
+    model.readWorkPerMade_ = 0;
+    EXPECT_EQ(wordsOrError(model, making(2000, 3000)), budget);
 }
 
 // A loop in a branch that is not taken is stepped over once, not run: its text is read once however many runs

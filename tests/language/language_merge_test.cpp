@@ -86,7 +86,7 @@ TEST(LanguageMerge, TrussSet)
     EXPECT_EQ(Language::commands_.cols(), 7);
     ASSERT_EQ(Language::functions_.rows(), 17);
     EXPECT_EQ(Language::functions_.cols(), 3);
-    ASSERT_EQ(Language::texts_.rows(), 697);
+    ASSERT_EQ(Language::texts_.rows(), 698);
     EXPECT_EQ(Language::texts_.cols(), 2);
     expectNoEmptyRow();
     expectRowsOnce(Language::commandsCommon_, Language::functionsCommon_, Language::textsCommon_);
@@ -114,7 +114,7 @@ TEST(LanguageMerge, OnlyTheFirstMergeCounts)
     LanguageFem::initialize();
     EXPECT_EQ(Language::commands_.rows(), 100);
     EXPECT_EQ(Language::functions_.rows(), 17);
-    EXPECT_EQ(Language::texts_.rows(), 697);
+    EXPECT_EQ(Language::texts_.rows(), 698);
     EXPECT_EQ(Language::commands_[0][0], first);
 
     kelo::test::mergeFem();
@@ -130,7 +130,7 @@ TEST(LanguageMerge, FiniteElementSet)
     EXPECT_EQ(Language::commands_.cols(), 7);
     ASSERT_EQ(Language::functions_.rows(), 101);
     EXPECT_EQ(Language::functions_.cols(), 3);
-    ASSERT_EQ(Language::texts_.rows(), 902);
+    ASSERT_EQ(Language::texts_.rows(), 903);
     EXPECT_EQ(Language::texts_.cols(), 2);
     expectNoEmptyRow();
     expectRowsOnce(Language::commandsCommon_, Language::functionsCommon_, Language::textsCommon_);
@@ -175,7 +175,7 @@ TEST(LanguageMerge, InitializeRebuildsCommonSet)
     Language::initialize();
     EXPECT_EQ(Language::commands_.rows(), 45);
     EXPECT_EQ(Language::functions_.rows(), 17);
-    EXPECT_EQ(Language::texts_.rows(), 488);
+    EXPECT_EQ(Language::texts_.rows(), 489);
     EXPECT_EQ(Language::commands_[0][0], "ARCO");
     EXPECT_EQ(Language::commands_[0][2], "ARC");
 }

@@ -24,7 +24,7 @@ std::vector<TableCase> sourceTables()
     return {
         {"commandsCommon", &Language::commandsCommon_, 46, 3},
         {"functionsCommon", &Language::functionsCommon_, 18, 2},
-        {"textsCommon", &Language::textsCommon_, 489, 2},
+        {"textsCommon", &Language::textsCommon_, 490, 2},
         {"commandsFem", &LanguageFem::commandsFem_, 112, 3},
         {"functionsFem", &LanguageFem::functionsFem_, 85, 2},
         {"textsFem", &LanguageFem::textsFem_, 415, 2},
@@ -106,7 +106,7 @@ TEST(LanguageTables, NoKeyOrKeywordInTwoSets)
     for (const Matrix<const char*>* table : phraseTables)
         for (int i = 0; i + 1 < table->rows(); ++i)
             EXPECT_TRUE(keys.insert((*table)[i][0]).second) << (*table)[i][0];
-    EXPECT_EQ(keys.size(), 488u + 414u + 209u);
+    EXPECT_EQ(keys.size(), 489u + 414u + 209u);
 }
 
 // Rows whose place or spelling other parts of the program rely on.

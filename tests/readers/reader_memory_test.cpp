@@ -207,4 +207,32 @@ TEST_F(ReaderMemory, CheckedReadsAndFilesEndInTheMemoryError) {
     std::filesystem::remove_all(folder);
 }
 
+// A model made by loops whose reading again passes the budget of work alone reads in proportion to what it
+// makes: a failed allocation anywhere in it (every tenth of them here) ends in the memory error, never in the
+// refusal of work, and without a failure it reads.
+TEST_F(ReaderMemory, AModelMadeByLoopsEndsInTheMemoryErrorOrAModelNeverInTheBudget) {
+    const std::string text = frameByLoops(6);
+    auto lowered = [](kelo::Fem& fem) { fem.readWorkLimit_ = 2000; };
+    kelo::Fem counted, bare;
+    lowered(counted);
+    const long long before = allocations;
+    ASSERT_EQ(outcomeOf(counted, text, true), "");
+    const long long count = allocations - before;
+    EXPECT_GT(counted.workAgain(), 2000);
+    lowered(bare);
+    bare.readWorkPerMade_ = 0;
+    EXPECT_EQ(outcomeOf(bare, text, true),
+              "3 Error en datos: Lectura de datos con más de 2000 operaciones sin generar datos del modelo");
+    int failures = 0;
+    for (long long n = 0; n < count; n += 10) {
+        kelo::Fem fem;
+        lowered(fem);
+        const std::string outcome = afterFailure(n, fem, text, true);
+        if (outcome.empty()) continue;
+        ++failures;
+        EXPECT_EQ(outcome.substr(0, memoryError.size()), memoryError) << n << ": " << outcome;
+    }
+    EXPECT_GT(failures, count / 20);
+}
+
 }  // namespace

@@ -137,6 +137,20 @@ private:
 
 inline std::string describe(const kelo::Fem& fem) { return Description(fem).text(); }
 
+// A grid frame of side x side bays as an engineer writes it with loops: points and bars by two nested loops,
+// elements and meshing of every line by TODAS, the bottom row fixed, loads along the left side and the top.
+inline std::string frameByLoops(int side) {
+    return "PARÁMETROS\n n " + std::to_string(side) + "\n dx 3\n dy 3.5\n"
+           "PUNTOS\nFOR i = 0, n\nFOR j = 0, n\n i*(n+1)+j+1  j*dx  i*dy\nEND\nEND\n"
+           "LÍNEAS\nFOR i = 0, n\nFOR j = 0, n-1\n i*n+j+1 POLINOMIAL i*(n+1)+j+1 i*(n+1)+j+2\nEND\nEND\n"
+           "FOR i = 0, n-1\nFOR j = 0, n\n (n+1)*n+i*(n+1)+j+1 POLINOMIAL i*(n+1)+j+1 (i+1)*(n+1)+j+1\nEND\nEND\n"
+           "MATERIALES\n 1 YOUNG 2.1e11 DENSIDAD 7850\nPROPIEDADES\n 1 5e-3 8e-5\n"
+           "ELEMENTOS_LÍNEAS\n TODAS RÍGIDO 1 1\nMALLADO_LÍNEAS\n TODAS 1\n"
+           "DESPLAZAMIENTOS_GLOBALES_PUNTOS\nFOR j = 0, n\n j+1 0 0 0 0\nEND\n"
+           "CARGAS_GLOBALES_PUNTOS\nFOR i = 1, n\n i*(n+1)+1 1 1e4 0 0\nEND\n"
+           "FOR j = 0, n\n n*(n+1)+j+1 2 0 -1e4 0\nEND\nCOMBINACIONES_ESTADOS_CARGAS\n 3 1 1.5 2 1.35\n";
+}
+
 class ReaderTest : public testing::Test {
 protected:
     void SetUp() override { useFemVocabulary(); }

@@ -189,15 +189,18 @@ TEST_F(FemQorSettings, LimitsRefused) {
 }
 
 // The truss's own list readers read the rest of a line again for every listed point after the first: that work
-// counts against the reading budget, so a short line cannot ask for unbounded work; a long list of cheap lines
-// and a short list of costly ones still read.
+// counts against the reading budget, so a short line cannot ask for unbounded work on the same few points; a
+// long list of cheap lines, a short list of costly ones, and a long list of costly ones that gives every point
+// something it had not still read.
 TEST_F(FemQorSettings, ALineReadAgainForEveryListedPointIsBounded) {
     std::string nest = "1";
     for (int k = 0; k < 40; ++k) nest = "sin(" + nest + ")";
     const std::string costly = "0*" + nest;
-    const std::string budget = "Error en datos: Lectura de datos con más de 1000000 operaciones";
-    // 3 items and 3000 items, all of them points of the head text.
+    const std::string budget =
+        "Error en datos: Lectura de datos con más de 1000000 operaciones sin generar datos del modelo";
+    // 3 items and 3000 items, all of them points of the head text; 3003 items, each a point of its own.
     const std::string few = "1:3", many = "1:3:0.001";
+    const std::string points = "PUNTOS\r\nFOR i = 4, 3003\r\n i i 5\r\nEND\r\n", each = "1:3003";
     const struct {
         const char* name;
         std::string text;
@@ -209,6 +212,8 @@ TEST_F(FemQorSettings, ALineReadAgainForEveryListedPointIsBounded) {
         {"loads, few items", "CARGAS_GLOBALES_PUNTOS\r\n" + few + " 1 " + costly + " -1\r\n", ""},
         {"loads, many items", "CARGAS_GLOBALES_PUNTOS\r\n" + many + " 1 " + costly + " -1\r\n", budget},
         {"loads, many items, cheap", "CARGAS_GLOBALES_PUNTOS\r\n" + many + " 1 0 -1\r\n", ""},
+        {"limits, many points", points + "RESTRICCIONES_OPTIMIZACIÓN\r\n" + each + " BORDE X " + costly + " 2\r\n", ""},
+        {"loads, many points", points + "CARGAS_GLOBALES_PUNTOS\r\n" + each + " 1 " + costly + " -1\r\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

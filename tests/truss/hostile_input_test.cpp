@@ -76,10 +76,10 @@ TEST_F(HostileInput, DataTexts) {
          "Error en datos: 'FOR' con más de 10000000 iteraciones"},
         // A few kilobytes asking to read a long comment or a skipped IF body millions of times: the work of
         // reading again is bounded as well.
-        {"a loop around a long comment", "FOR i=1,9999999\r\n$" + std::string(4000, 'c') + "\r\nEND\r\n",
-         "Error en datos: Lectura de datos con más de 500000000 operaciones"},
+        {"a loop around a long comment", "FOR i=1,9999999\r\n$" + std::string(8000, 'c') + "\r\nEND\r\n",
+         "Error en datos: Lectura de datos con más de 500000000 operaciones sin generar datos del modelo"},
         {"a loop around a skipped body", "FOR i=1,1000000\r\nIF 0 == 1\r\n" + repeated("PUNTOS 1 2 3\r\n", 5000) +
-         "END\r\nEND\r\n", "Error en datos: Lectura de datos con más de 500000000 operaciones"},
+         "END\r\nEND\r\n", "Error en datos: Lectura de datos con más de 500000000 operaciones sin generar datos del modelo"},
         {"a loop over points", headText() + "PUNTOS\r\nFOR i=4,10000\r\n i i 2\r\nEND\r\n", ""},
         {"many IF/END pairs", headText() + repeated("IF 1 == 1\r\nEND\r\n", 10000), ""},
         {"IF/END pairs nested deep", headText() + repeated("IF 1 == 1\r\n", 5000) + repeated("END\r\n", 5000), ""},
