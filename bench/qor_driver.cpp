@@ -6,7 +6,8 @@
 // With --bound <bars> before the data file, retries are bounded (and passed by when they cannot win) on models
 // of at least that many bars; --bound -1 solves every retry.
 //
-// The results file defaults to the data file's name with .rst.
+// The model is built from the data file as the window opens it (readAsWindow), so that the run is the
+// one the window makes of the file. The results file defaults to the data file's name with .rst.
 //
 // Phases: reading and preparing the model, the run start, the topology linear programme, the geometry pass,
 // the stored states and the results file, with the mass and the counts after each. The geometry pass runs only
@@ -22,6 +23,7 @@
 #include "kelo/model/Node.h"
 #include "truss/FemQor.h"
 #include "truss/OptimizationCompliance.h"
+#include "ui/DataLayout.h"
 #include "truss/Simplex.h"
 
 #include <chrono>
@@ -152,8 +154,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         kelo::FemQor model;
-        model.read(text.c_str(), false, true, 0);
-        model.text_ = text;
+        readAsWindow(model, text);
         model.renumber_ = false;
         model.fem(nullptr, false);
         model.CalcularLimitesMaximos();

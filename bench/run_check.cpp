@@ -1,6 +1,7 @@
-// Runs a whole optimization on a truss data file and checks every state it stores, as it is stored: every free
-// component of every stored joint in equilibrium with its load, no stress beyond its allowable, and the stored
-// mass equal to the sum of density x area x length of the stored bars.
+// Runs a whole optimization on a truss data file, opened as the window opens it (readAsWindow), and
+// checks every state it stores, as it is stored: every free component of every stored joint in equilibrium with
+// its load, no stress beyond its allowable, and the stored mass equal to the sum of density x area x length of
+// the stored bars.
 //
 //   bench_run_check <data file> [results file]
 //
@@ -17,6 +18,7 @@
 #include "tests/truss/optimization_run_support.h"
 #include "truss/FemQor.h"
 #include "truss/OptimizationCompliance.h"
+#include "ui/DataLayout.h"
 
 namespace {
 
@@ -48,8 +50,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         kelo::FemQor model;
-        model.read(text.c_str(), false, true, 0);
-        model.text_ = text;
+        readAsWindow(model, text);
         model.renumber_ = false;
         model.fem(nullptr, false);
         model.CalcularLimitesMaximos();

@@ -24,6 +24,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class UpDown;
+struct DataLayout;
 
 // How a file command asks for a file: the platform's file dialog in the program; tests give the answers
 // beforehand.
@@ -81,6 +82,9 @@ public:
     bool ConfirmClearDataResults(bool askData);
     void AssociateExtension();
 
+    // The joint table and parameters as a layout, and back.
+    DataLayout layout() const;
+    void setLayout(const DataLayout& layout);
     // The data text of the joint table and parameters, translated into the current language.
     std::string DataText() const;
     // With a name writes the data text to that file; with an empty name rebuilds the model from it.

@@ -27,6 +27,7 @@
 #include "truss/MaterialQor.h"
 #include "truss/Optimization.h"
 #include "truss/PointQor.h"
+#include "ui/DataLayout.h"
 #include "ui/Texts.h"
 
 using ui::latin1;
@@ -49,17 +50,6 @@ std::string withPath(std::string message, const std::string& path) {
     for (std::size_t at = message.find(path); at != std::string::npos; at = message.find(path, at + text.size()))
         message.replace(at, path.size(), text);
     return message;
-}
-
-// The symmetry kind of the window from the model's symmetry bits; lines the window cannot show give none.
-int symmetryKindOf(int sx, int sy) {
-    if (sx == 0) return sy == 0 ? 0 : (sy & 4) ? 1 : (sy & 0x40) ? 2 : 0;
-    if (sy == 0) return (sx & 1) ? 3 : (sx & 0x10) ? 4 : 0;
-    if ((sx & 1) && (sy & 4)) return 5;
-    if ((sx & 0x10) && (sy & 0x40)) return 6;
-    if ((sx & 0x10) && (sy & 4)) return 7;
-    if ((sx & 1) && (sy & 0x40)) return 8;
-    return 0;
 }
 
 // Whether what a save caught is the writer's warning that the file is in place though its folder could not be
@@ -232,60 +222,9 @@ void TFormMain::GenerateMatrix(const std::string& name) {
         model.read(text.c_str(), false, true, 0);
         model.text_ = text;
 
-        // The domain is the box of new joints; the window needs it whole, with a positive extent each way.
-        const kelo::Vector<bool>& given = model.borderGiven_;
-        if (given.size() < 2 || !given[0] || !given[1])
-            throw kelo::Error("Error en datos: Restricciones de optimización sin dominio de optimización", 3);
-        const char* const axes[2] = {"X", "Y"};
-        for (int i = 0; i < 2; ++i) {
-            const double extent = model.borderUpper_[i] - model.borderLower_[i];
-            if (!std::isfinite(extent) || !(extent > 0))
-                throw kelo::Error("Error en datos: Restricciones de optimización [", axes[i],
-                                  "] con límites incompatibles", 3);
-        }
-        length_ = model.borderUpper_[0] - model.borderLower_[0];
-        height_ = model.borderUpper_[1] - model.borderLower_[1];
-
-        material_ = kelo::Vector<double>(3, 210000.0, 7850.0, 260.0);
-        if (model.materials_.size() > 0) {
-            const kelo::Material* m = model.materials_[0];
-            const auto* truss = dynamic_cast<const kelo::MaterialQor*>(m);
-            if (truss != nullptr) {
-                stressRatio_ = truss->stressCompression_ / truss->stressTension_;
-                material_ = kelo::Vector<double>(3, m->young_, m->density_, truss->stressTension_);
-            }
-        }
-        if (model.properties_.size() > 0) property_ = model.properties_[0]->values_;
-        iterations_ = model.iterationLimit_;
-        distance_ = model.distance_;
-        crossings_ = model.crossings_;
-        redundancy_ = model.redundancy_;
-        geometryIterations_ = model.geometryIterations_;
-        symmetryKind_ = symmetryKindOf(model.symmetryX_, model.symmetryY_);
-        origin_ = model.borderLower_;
-
-        // The joint table, in the model's point order; what load state 1 does not give is free and unloaded.
-        const int n = model.points_.size();
-        coordinates_.resize(n, 2);
-        supports_.resize(n, 2);
-        loads_.resize(n, 2);
-        movable_.resize(n, 2);
-        double largest = 0;
-        for (int i = 0; i < n; ++i) {
-            const kelo::Point* point = model.points_[i];
-            const auto* truss = dynamic_cast<const kelo::PointQor*>(point);
-            for (int k = 0; k < 2; ++k) {
-                const double x = k < point->coordinates_.size() ? point->coordinates_[k] : 0.0;
-                coordinates_[i][k] = (x - model.borderLower_[k]) / (k == 0 ? length_ : height_);
-                supports_[i][k] = point->restrained_.rows() > 1 && k < point->restrained_[1].size() &&
-                                  point->restrained_[1][k];
-                loads_[i][k] = point->globalLoads_.rows() > 1 && k < point->globalLoads_[1].size()
-                                   ? point->globalLoads_[1][k]
-                                   : 0.0;
-                movable_[i][k] = truss != nullptr && k < truss->movable_.size() && truss->movable_[k];
-                largest = std::max(largest, std::fabs(loads_[i][k]));
-            }
-        }
+        DataLayout read = layout();
+        const double largest = read.take(model);
+        setLayout(read);
         // A load placed with the mouse gets the size of the file's largest load; without loads the unit of the
         // defaults stays, so that a placed load is never zero.
         if (largest > 0) loadUnit_ = largest;

@@ -27,7 +27,10 @@
 #include "kelo/view/GLWidget.h"
 #include "tests/ui/window_test_support.h"
 #include "truss/FemQor.h"
+#include "truss/MaterialQor.h"
 #include "truss/Optimization.h"
+#include "truss/PointQor.h"
+#include "ui/DataLayout.h"
 #include "ui/FormMain.h"
 
 namespace {
@@ -184,6 +187,96 @@ TEST_F(FileTest, ADomainAwayFromTheOriginOpensWhereTheFileHasItAndSavesBackUncha
     const std::string edited = read("edited.qor");
     EXPECT_NE(edited.find("   3   0.75   0.5\r\n"), std::string::npos) << edited;
     EXPECT_NE(edited.find("   NUEVOS   BORDE   X 0 1.5   Y 0 1\r\n"), std::string::npos) << edited;
+}
+
+// A grid written by a script with every digit of its doubles (17 significant digits), in a domain of the size
+// and place given: the left column fixed, a load at the lower right, the other joints movable.
+std::string scriptedGrid(double x0, double y0, double length, double height) {
+    const int n = 7;
+    auto number = [](double v) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        return std::string(buffer);
+    };
+    std::vector<std::string> rows = {"PUNTOS"};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            rows.push_back("   " + std::to_string(i * n + j + 1) + "   " + number(x0 + length * i / (n - 1)) + "   " +
+                           number(y0 + height * j / (n - 1)));
+    const std::string box = "   X " + number(x0) + " " + number(x0 + length) + "   Y " + number(y0) + " " +
+                            number(y0 + height);
+    for (const char* row : {"", "MATERIALES", "   1   YOUNG 210000   DENSIDAD 7850   TENSIÓN 260 130", "",
+                            "PROPIEDADES", "   1   0.0001", "", "ELEMENTOS_NODOS", "   ARTICULADO   1   1", "",
+                            "DESPLAZAMIENTOS_GLOBALES_PUNTOS"})
+        rows.push_back(row);
+    for (int j = 0; j < n; ++j) rows.push_back("   " + std::to_string(j + 1) + "   1   0   0");
+    rows.push_back("");
+    rows.push_back("CARGAS_GLOBALES_PUNTOS");
+    rows.push_back("   " + std::to_string((n - 1) * n + 1) + "   1   0   -1");
+    rows.push_back("");
+    rows.push_back("MÉTODO_OPTIMIZACIÓN  COMPLIANCE");
+    rows.push_back("");
+    rows.push_back("RESTRICCIONES_OPTIMIZACIÓN");
+    for (int k = n; k < n * n; ++k)
+        if (k != (n - 1) * n) rows.push_back("   " + std::to_string(k + 1) + "   BORDE" + box);
+    rows.push_back("   NUEVOS   BORDE" + box);
+    rows.push_back("");
+    rows.push_back("ITERACIONES_OPTIMIZACIÓN  7");
+    std::string text;
+    for (const std::string& row : rows) text += row + "\r\n";
+    return text;
+}
+
+// The run tools build a data file's model the way the window opens it, so that their runs are the window's: the
+// window writes 16 significant digits of each joint's fraction of the domain, which moves joints of such a file
+// by a rounding, and a run from joints moved by a rounding may take another path.
+TEST_F(FileTest, TheRunToolsOpenADataFileIntoTheModelTheWindowBuildsFromIt) {
+    const struct {
+        double x0, y0, length, height;
+    } domains[] = {{0, 0, 2, 1}, {2.3, -1.7, 3.3, 1.1}, {0, 0, 2000, 1000}, {-1e-3, 0, 1.9e-3, 1.3e-3}};
+    for (const auto& d : domains) {
+        SCOPED_TRACE(d.length);
+        const std::string text = scriptedGrid(d.x0, d.y0, d.length, d.height);
+        write("grid.qor", text);
+        EXPECT_TRUE(choosing(path("grid.qor"), &TFormMain::MenuOpenClick).empty());
+        const kelo::FemQor& shown = *window_.fem_;
+        kelo::FemQor tool;
+        readAsWindow(tool, text);
+        kelo::FemQor asWritten;
+        asWritten.read(text.c_str(), false, true, 0);
+
+        EXPECT_EQ(tool.text_, shown.text_);
+        EXPECT_EQ(tool.iterationLimit_, 7);
+        ASSERT_EQ(tool.points_.size(), shown.points_.size());
+        int moved = 0;
+        for (int i = 0; i < tool.points_.size(); ++i) {
+            const auto* mine = dynamic_cast<const kelo::PointQor*>(tool.points_[i]);
+            const auto* theirs = dynamic_cast<const kelo::PointQor*>(shown.points_[i]);
+            ASSERT_NE(mine, nullptr);
+            ASSERT_NE(theirs, nullptr);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(mine->coordinates_[k], theirs->coordinates_[k]) << i << k;
+                EXPECT_EQ(mine->movable_[k], theirs->movable_[k]) << i << k;
+                EXPECT_EQ(mine->restrained_[1][k], theirs->restrained_[1][k]) << i << k;
+                EXPECT_EQ(mine->globalLoads_[1][k], theirs->globalLoads_[1][k]) << i << k;
+                if (mine->movable_[k]) {
+                    EXPECT_EQ(mine->lowerLimits_[k], theirs->lowerLimits_[k]) << i << k;
+                    EXPECT_EQ(mine->upperLimits_[k], theirs->upperLimits_[k]) << i << k;
+                }
+                moved += mine->coordinates_[k] != asWritten.points_[i]->coordinates_[k] ? 1 : 0;
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(tool.borderLower_[k], shown.borderLower_[k]) << k;
+            EXPECT_EQ(tool.borderUpper_[k], shown.borderUpper_[k]) << k;
+        }
+        const auto* material = dynamic_cast<const kelo::MaterialQor*>(tool.materials_[0]);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->stressCompression_, 130);
+        // The domains are chosen so that the window's writing moves some joints: the tools follow it.
+        EXPECT_GT(moved, 0);
+        window_.ResetData();
+    }
 }
 
 // A data file made of the worked example with some lines changed.
