@@ -108,6 +108,12 @@ void Optimization::optimizeSteps() {
             } first(firstProgramme_);
             optimizeTopology();
         }
+        // The clean-up tells thin bars by the largest area of the truss. Later steps have it from the state
+        // stored before them; the ground structure was stored with the section's area on every bar, which bears
+        // no relation to the areas the programme gives (they follow the loads), so here it comes from the
+        // programme's truss: else the remnants of the perturbed pass, a billionth of the real areas, count as
+        // bars, and the clean truss as a mechanism.
+        m.CalcularLimitesMaximos();
         checkTopology();
         if (TrazarTopologia("Topología inicial óptima", 0, 0, false)) return initialPauseExit();
         if (m.iterationLimit_ <= 1 && m.constraintsGiven_) {
