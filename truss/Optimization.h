@@ -80,6 +80,8 @@ public:
     int bestRowSoFar_ = -1;            // and the candidate that has it; -1 none
     long retriesPassed_ = 0;           // retries the candidate loops passed by as unable to win
     bool firstProgramme_ = false;      // the programme of the ground structure, at the start of a run, is solving
+    bool programmeFailed_ = false;     // a topology programme could not be solved in any way since the run last
+                                       // cleared it (at the topology step's programme and its check)
     MatrixProf<Vector<double>> candidateJoints_;   // per candidate topology: coordinates of the joints it adds
     MatrixProf<Element*> candidateBars_;           // per candidate: the bars it splits (null entries allowed)
     Vector<int> dofComponents_;        // axis of each free degree of freedom, in equation order
@@ -328,6 +330,9 @@ protected:
     void clampToBorder(Vector<double>& point);
     // What a failed check undoes while only state 0 is stored.
     void failureReset();
+    // A topology programme of the step could not be solved in any way: the step ends with the solver's error,
+    // never with a verdict on a truss that no programme decided.
+    [[noreturn]] void failProgramme();
     // Pieces of the sizing rule's derivative: the area is held at a floor (it does not follow the force); the
     // slenderness area of a bar under force N, with the slenderness limit that gives it (0: none); and dA/dN
     // while the force governs the area.

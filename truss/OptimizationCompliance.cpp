@@ -474,6 +474,7 @@ void OptimizationCompliance::optimizeTopology() {
     Simplex& lp = *simplex_;
 
     auto failure = [&]() {
+        programmeFailed_ = true;
         if (model.iterationLimit_ > 1) {
             objective_ = infeasible_;
             restoreFlags();

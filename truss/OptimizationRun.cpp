@@ -106,8 +106,17 @@ void Optimization::optimizeSteps() {
                 First(const First&) = delete;
                 First& operator=(const First&) = delete;
             } first(firstProgramme_);
+            programmeFailed_ = false;
             optimizeTopology();
         }
+        // The ground structure the failed programme leaves behind is no verdict on the truss.
+        if (programmeFailed_) failProgramme();
+        // The clean-up tells thin bars by the largest area of the truss. Later steps have it from the state
+        // stored before them; the ground structure was stored with the section's area on every bar, which bears
+        // no relation to the areas the programme gives (they follow the loads), so here it comes from the
+        // programme's truss: else the remnants of the perturbed pass, a billionth of the real areas, count as
+        // bars, and the clean truss as a mechanism.
+        m.CalcularLimitesMaximos();
         checkTopology();
         if (TrazarTopologia("Topología inicial óptima", 0, 0, false)) return initialPauseExit();
         if (m.iterationLimit_ <= 1 && m.constraintsGiven_) {
@@ -185,12 +194,18 @@ void Optimization::optimizeSteps() {
             distanceOverride_ = false;
         }
 
+        programmeFailed_ = false;
         optimizeTopology();
         if (isInfeasible(objective_)) {
             for (int b = 0; b < m.elements_.size(); ++b) optimization_joints::switchOn(m.elements_[b]);
             setTopology(row, false);
+            // The retry stands on its own programme: a failure of the first one is behind it.
+            programmeFailed_ = false;
             optimizeTopology();
         }
+        // A candidate whose programme no way of solving finishes leaves the truss with every bar switched on,
+        // which the check would call hyperstatic.
+        if (programmeFailed_) failProgramme();
         modifyTopology(row, m.geometryModification_);
         checkTopology();
         if (TrazarTopologia("Topología óptima", 0, 0, false)) return pauseExit();

@@ -157,8 +157,14 @@ void Optimization::failureReset() {
     if (model_->iterationsStored_ == 1) initialPauseExit();
 }
 
+void Optimization::failProgramme() {
+    failureReset();
+    throw Error("Error en optimización: Error en 'simplex'", 3);
+}
+
 void Optimization::checkTopology() {
     FemQor& m = *model_;
+    programmeFailed_ = false;
     saveTopology(0);
     const int before = m.GradoHiperestaticidad(1);
     const int joints = m.numNodosNetos(), bars = m.numElementosNetos();
@@ -177,6 +183,9 @@ void Optimization::checkTopology() {
     const char* message = nullptr;
     if (degree < 0) {
         EstabilizarEstructura();
+        // The stabilised truss is solved again; when no way of solving finishes that programme, what is left is
+        // the unsolved truss, of whatever degree, and the solver's failure is what the step ends with.
+        if (programmeFailed_) failProgramme();
         // Bars enough by count can still leave a joint that nothing holds: the sizing then fails, and the
         // truss is a mechanism all the same.
         const int stabilised = m.GradoHiperestaticidad(1);

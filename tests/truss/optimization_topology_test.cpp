@@ -1,6 +1,10 @@
 // The topology linear programme: minimum-mass layouts known in closed form, the programme the solver
 // receives, the reuse of its holder, the perturbed second pass and the failure rule.
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "kelo/core/Clock.h"
 #include "optimization_run_support.h"
@@ -486,6 +490,128 @@ TEST(OptimizationTopology, CandidatesTheSolverCannotSolveArePassedOver) {
     EXPECT_GT(refused, 0);
     ASSERT_EQ(m.iterationsStored_, 2);
     EXPECT_EQ(optimization_run::checkState(m, 1), "");
+}
+
+
+// The run's optimization with every way of solving failing from some point on: from the first programme, or
+// once the candidate search of a given iteration has tried its last candidate (the status line then counts
+// every candidate; it is cleared before each search's first one), which leaves the chosen candidate's
+// programme and its retry to fail.
+class FailingFrom : public kelo::OptimizationCompliance {
+public:
+    using OptimizationCompliance::OptimizationCompliance;
+    int iteration = -1;   // -1: from the first programme on
+    std::atomic<bool> failing{false};
+    void anticipateTopologies(int next) override {
+        if (next == 0) model_->statusText_[0] = '\0';
+        OptimizationCompliance::anticipateTopologies(next);
+    }
+    void optimizeTopology() override {
+        int tried = 0, candidates = 0;
+        if (iteration < 0 ||
+            (iteration_ >= iteration &&
+             std::sscanf(model_->statusText_, "Optimizando topología (nudos/total=%d/%d", &tried, &candidates) == 2 &&
+             tried == candidates))
+            failing = true;
+        OptimizationCompliance::optimizeTopology();
+    }
+};
+
+// A programme that no way of solving finishes, where the run has no other way to go, ends the run with the
+// solver's error, never with a verdict on the truss that the unsolved programme leaves behind (the flags it
+// had before: every bar switched on, "hiperestática"). At the start, with the programme's two passes solved
+// on the run's thread or side by side on workers, the run is discarded as after a failed check, and starts
+// again; after the search of a later iteration has chosen its candidate, the states stored before stay.
+TEST(OptimizationTopology, AProgrammeNoWayOfSolvingFinishesEndsTheRunWithTheSolversError) {
+    struct Case {
+        const char* name;
+        int workers;
+        int iteration;   // the failures begin at the first programme (-1) or in this iteration's step
+        int stored;      // states kept
+    };
+    const Case cases[] = {
+        {"first programme", 0, -1, 0},
+        {"first programme on workers", 2, -1, 0},
+        {"programme of the chosen candidate", 0, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HooksScope hooks;
+        struct Seams {
+            explicit Seams(int workers) { kelo::SimplexAhead::preset_ = workers; }
+            ~Seams() {
+                kelo::SimplexAhead::preset_ = -1;
+                kelo::Numerical::refuseAttempt_ = nullptr;
+            }
+        } seams(c.workers);
+        const std::string text = optimization_run::layoutText(
+            {"cantilever", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -optimization_run::windowLoad}}, 6});
+        Truss run(text);
+        kelo::FemQor& m = run.model;
+        m.text_ = text;
+        run.optimization.reset();
+        run.optimization = std::make_unique<FailingFrom>(&m);
+        FailingFrom& o = static_cast<FailingFrom&>(*run.optimization);
+        o.iteration = c.iteration;
+        kelo::Numerical::refuseAttempt_ = [&o](kelo::Numerical::Attempt) { return o.failing.load(); };
+
+        const kelo::Error e = femqor_test::errorOf([&] { o.optimize(); });
+        EXPECT_EQ(e.kind_, 3);
+        EXPECT_EQ(e.message_, "Error en optimización: Error en 'simplex'");
+        EXPECT_TRUE(o.failing);
+        ASSERT_EQ(m.iterationsStored_, c.stored);
+        EXPECT_EQ(m.started_, c.stored > 0);
+        for (int s = 1; s < c.stored; ++s) EXPECT_EQ(optimization_run::checkState(m, s), "") << "state " << s;
+        if (c.stored > 0) continue;
+
+        // The solver back, the run starts again and reaches its limit.
+        o.iteration = 1000;
+        o.failing = false;
+        EXPECT_NO_THROW(o.optimize());
+        EXPECT_TRUE(m.finished_);
+        EXPECT_EQ(m.iterationsStored_, 7);
+    }
+}
+
+// The stabiliser merges the two middle joints of a V whose third support holds the load by a bar of its own,
+// and the truss, now one bar too many, is solved again. When no way of solving finishes that programme, the
+// check ends with the solver's error rather than going on with the unsolved truss (or calling it a mechanism).
+TEST(OptimizationTopology, StabilisedTrussWhoseProgrammeFailsEndsTheCheckWithTheSolversError) {
+    struct Seam {
+        ~Seam() { kelo::Numerical::refuseAttempt_ = nullptr; }
+    } seam;
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 1, false, false, 0, -1}, {0.5, 0.5},
+                             {1.5, 0.5}, {0, 1, true, true}},
+                            Steel(), 10));
+        Optimization& o = *run.optimization;
+        kelo::FemQor& m = run.model;
+        o.initialize();
+        o.iteration_ = 0;
+        o.saveResultsMatrices();
+        // The V with a joint in the middle of each leg, and the bar from the third support: one bar short.
+        for (int i = 0; i < m.elements_.size(); ++i) m.elements_[i]->active_ = false;
+        for (int i = 0; i < m.nodes_.size(); ++i) m.nodes_[i]->active_ = false;
+        for (auto [a, b] : {std::pair{1, 4}, {4, 3}, {2, 5}, {5, 3}, {6, 3}}) {
+            ElementMatrixBarLinkQor* bar = run.barBetween(a, b);
+            ASSERT_NE(bar, nullptr);
+            bar->active_ = bar->nodes_[0]->active_ = bar->nodes_[1]->active_ = true;
+        }
+        m.EliminarElementosInactivos();
+        m.CalcularLimitesMaximos();
+        ASSERT_EQ(m.GradoHiperestaticidad(1), -1);
+        kelo::Numerical::refuseAttempt_ = [fails](kelo::Numerical::Attempt) { return fails; };
+        if (!fails) {
+            EXPECT_NO_THROW(o.checkTopology());
+            EXPECT_EQ(m.GradoHiperestaticidad(1), 0);
+            EXPECT_TRUE(close(o.objective_, 2 * 7850.0 / 260.0));
+            continue;
+        }
+        const kelo::Error e = femqor_test::errorOf([&] { o.checkTopology(); });
+        EXPECT_EQ(e.kind_, 3);
+        EXPECT_EQ(e.message_, "Error en optimización: Error en 'simplex'");
+    }
 }
 
 }  // namespace

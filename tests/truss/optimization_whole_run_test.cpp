@@ -5,6 +5,7 @@
 // and reads back from the results file as it was stored.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kelo/core/Error.h"
 #include "optimization_run_support.h"
@@ -31,6 +32,10 @@ using optimization_run::leftEdge;
 constexpr double P = optimization_run::windowLoad;
 
 const RunCase cases[] = {
+    // The coarsest grid of that cantilever, with its load alone or with a second one at mid-span, both of 1:
+    // areas far above the section's.
+    {{"CantileverFromAWall3x3", 3, 3, 2, 1, leftEdge(3), {{2, 0, 0, -1}}, 12}, End::Limit},
+    {{"CantileverFromAWallTwoLoads3x3", 3, 3, 2, 1, leftEdge(3), {{2, 0, 0, -1}, {1, 0, 0, -1}}, 12}, End::Limit},
     // The window's first cantilever: a 5 x 5 grid, the wall pinned, the load at the free lower corner.
     {{"CantileverFromAWall5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -P}}, 10}, End::Limit},
     {{"CantileverFromAWallWeakInCompression5x5", 5, 5, 2, 1, leftEdge(5), {{4, 0, 0, -P}}, 6, 0.5}, End::Limit},
@@ -167,4 +172,41 @@ TEST(WholeRunStart, FirstGeometryPassLowersTheProgrammesMass) {
     ASSERT_GT(programme, 0.0);
     EXPECT_LT(run.model.historyValues_[1][1], 0.997 * programme);
     EXPECT_EQ(o->fallbackCount_, 0);
+}
+
+// The programme of a coarse cantilever grid has a degenerate optimum: its bars meet in straight chains, and the
+// perturbed pass leaves bars of about a billionth of the real areas around it. The clean-up tells those from
+// real bars by the largest area of the programme's truss, whatever the section's area that the ground structure
+// was stored with (here a hundredth of the programme's areas, or their size): the run starts from the clean
+// optimum, which statics gives by hand (joints 0, 1, 2 down the wall, loads of P; the mass is 7850 / 260 times
+// the sum of |N| L / P):
+// - one load at (2, 0): the chain (0, 0)-(2, 0) in compression P, the strut (0, 0)-(1, 1) at P sqrt 2, the tie
+//   (0, 1)-(1, 1) at 2 P and the tie (1, 1)-(2, 0) at P sqrt 2: 2 + 2 + 2 + 2 = 8;
+// - a second load at (1, 0): the bottom chord in compression 2 P then P, the ties (0, 1)-(1, 1) at 2 P,
+//   (0, 1)-(1, 0) and (1, 1)-(2, 0) at P sqrt 2, the strut (0, 0)-(1, 1) at P sqrt 2: 2 + 1 + 2 + 2 + 2 + 2 = 11.
+TEST(WholeRunStart, CoarseCantileverStartsFromTheCleanOptimumOfItsProgramme) {
+    struct Case {
+        const char* name;
+        std::vector<Layout::Load> loads;
+        int joints, bars;
+        double sum;
+    };
+    const Case cases[] = {
+        {"one load", {{2, 0, 0, -1}}, 4, 4, 8.0},
+        {"two loads", {{2, 0, 0, -1}, {1, 0, 0, -1}}, 5, 6, 11.0},
+    };
+    for (const Case& c : cases)
+        for (double load : {1.0, P}) {
+            SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(load));
+            Layout grid = {"Cantilever3x3", 3, 3, 2, 1, leftEdge(3), c.loads, 10};
+            for (Layout::Load& l : grid.loads) l.y *= load;
+            Truss run(optimization_run::layoutText(grid));
+            run.model.singleStep_ = true;
+            EXPECT_NO_THROW(run.optimization->optimize());
+            ASSERT_EQ(run.model.iterationsStored_, 2);
+            EXPECT_EQ(run.model.historyCounts_[1][1], c.joints);
+            EXPECT_EQ(run.model.historyCounts_[2][1], c.bars);
+            EXPECT_TRUE(close(run.model.historyValues_[1][1], c.sum * load * 7850 / 260, 1e-8));
+            EXPECT_EQ(optimization_run::checkState(run.model, 1), "");
+        }
 }
