@@ -1,5 +1,6 @@
 #include "kelo/analysis/Solve.h"
 
+#include "kelo/analysis/Cholesky.h"
 #include "kelo/analysis/Fem.h"
 #include "kelo/core/Error.h"
 #include "kelo/model/Node.h"
@@ -77,6 +78,7 @@ bool Solve::solve(ProgressCallback progress, bool throwOnError, double condition
         }
 
         prerotationNodes(j, progress);
+        rotated_ = rotated;
         if (system(j, progress, throwOnError, conditionLimit)) return true;
         postrotationNodes(j);
 
@@ -183,18 +185,27 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
     } catch (...) {
         throw Error("Error indeterminado en solver", 3);
     }
+    own_.reset();
+    ownCondition_ = -1.0;
+    kinematics_ = -1;
+    const bool screened = conditionLimit > 0.0;
     if (failed) {
         // A factorisation or iteration squares the system's numbers: past the square root of the largest real
         // they overflow, below that of the smallest they underflow, and the failure is that of numbers out of
         // range, not of a singular structure.
         if (outOfRange()) return nonFiniteResults(state, throwOnError);
-        if (!throwOnError) return true;
-        if (model.conditionNumber_ != 0.0) {
-            throw Error("Error en análisis: Sistema de ecuaciones mal condicionado (estado ", state,
-                        ") (número de condición = ", model.conditionNumber_, ")", 3);
+        if (screened) {
+            if (!throwOnError) return true;
+            if (model.conditionNumber_ != 0.0) {
+                throw Error("Error en análisis: Sistema de ecuaciones mal condicionado (estado ", state,
+                            ") (número de condición = ", model.conditionNumber_, ")", 3);
+            }
+            // A pivot that is not positive: a mechanism, or a structure too ill-conditioned for the skyline.
+            return refuse(state, throwOnError, -1.0);
         }
-        // A pivot that is not positive: a mechanism, or a structure too ill-conditioned for the back-end's order.
-        return refuse(state, throwOnError, -1.0);
+        // The back-end could not factorise it; the model's own order, or the diagonal raised a little, may serve
+        // to refine on (settle() tries them).
+        return settle(state, throwOnError, false);
     }
 
     if (progress != nullptr) {
@@ -204,36 +215,134 @@ bool Solve::system(int state, ProgressCallback progress, bool throwOnError, doub
     }
 
     readSystem();
-    double estimate = -1.0;
-    const Verdict verdict = checkSolution(conditionLimit, estimate);
+    if (!screened) return settle(state, throwOnError, true);
+
+    double estimate = -1.0, error = 0.0;
+    const Verdict verdict = checkSolution(conditionLimit, estimate, error);
     releaseFactor();
     if (verdict == Verdict::notFinite) return nonFiniteResults(state, throwOnError);
     if (verdict == Verdict::refused) return refuse(state, throwOnError, estimate);
 
-    // Reactions: (row of K times u) - load at every prescribed equation.
-    const MatrixCsr<double>& K = stiffnessMatrix_;
-    Vector<double> held(forceVector_.size(), 0.0);  // the loads of the prescribed equations
-    for (int i = 0; i < forceVector_.size(); ++i) {
-        if (!restrainedVector_[i]) continue;
-        held[i] = forceVector_[i];
-        forceVector_[i] = -forceVector_[i];
-    }
-    for (int i = 0; i < K.rows_; ++i) {
-        const long long start = K.rowStart_[i];
-        const long long end = start + K.used_[i];
-        const bool rowHeld = restrainedVector_[i];
-        for (long long q = start; q < end; ++q) {
-            const int c = K.slotColumn_[q];
-            const double v = K.slotValue_[q];
-            if (rowHeld) forceVector_[i] += v * displacementVector_[c];
-            if (symmetric_ && c != i && restrainedVector_[c]) forceVector_[c] += v * displacementVector_[i];
-        }
-    }
+    Vector<double> held;
+    reactions(held, false);
     if (!finite(forceVector_)) return nonFiniteResults(state, throwOnError);
     // Displacements that solve the equations may still hold reactions made of sums that cancel beyond what the
     // numbers carry (a stiff part moving far on a soft one): they must balance the loads.
     if (imbalance(state, held) > balanceLimit_) return refuse(state, throwOnError, -1.0);
     return false;
+}
+
+bool Solve::settle(int state, bool throwOnError, bool solved) {
+    Vector<double> held;
+    // A result that leaves: reactions finite and balanced within the limit. Otherwise the loads go back in.
+    // What the better means make of a mechanism whose motion nothing loads is a solution, but not the only one:
+    // it does not leave either.
+    auto leaves = [&](bool careful, double limit) {
+        if (careful && kinematics(state) == 1) return false;
+        reactions(held, careful);
+        if (finite(forceVector_) && balance(state, held) <= limit) return true;
+        restoreLoads(held);
+        return false;
+    };
+    bool refinable = false;
+    if (solved) {
+        // The back-end's own solution: the better means start from it, as the skyline's start from its own.
+        const Vector<double> first(displacementVector_);
+        double estimate = -1.0, error = 0.0;
+        const Verdict verdict = checkSolution(0.0, estimate, error);
+        if (verdict == Verdict::notFinite) {
+            releaseFactor();
+            return nonFiniteResults(state, throwOnError);
+        }
+        // A mechanism whose motion the loads leave alone may factorise on a pivot of rounding size and solve;
+        // a pivot that small has the structure judged.
+        if (verdict == Verdict::sound && (pivotRatio() > suspectPivot_ || kinematics(state) != 1) &&
+            leaves(false, firstBalance_)) {
+            releaseFactor();
+            return false;
+        }
+        // Better means: refined against the exact sums of the elements' stiffness. A system without loads or
+        // prescribed values whose solution moves is no matter of precision, nor is a mechanism; the iterative
+        // back-end keeps no factor to refine on.
+        bool rest = true;
+        for (int i = 0; i < forceVector_.size() && rest; ++i)
+            rest = restrainedVector_[i] ? displacementVector_[i] == 0.0 : forceVector_[i] == 0.0;
+        refinable = factored() && !(rest && verdict != Verdict::sound) && kinematics(state) != 1;
+        if (refinable) {
+            const bool exact = exactSums();
+            displacementVector_ = first;
+            const double refined = refine([](Solve& s, Vector<double>& r) { return s.resolve(r); }, exact,
+                                          moreRefinements_);
+            if (refined <= acceptedError_ && leaves(true, acceptedBalance_)) {
+                releaseFactor();
+                return false;
+            }
+        }
+        releaseFactor();
+    }
+    // The skyline in the model's own order, where the back-end eliminates in another, and with its diagonal
+    // raised a little where it does not factorise as it is: a preconditioner for the refinement.
+    if (refinable || (!solved && kinematics(state) != 1)) {
+        const bool exact = exactSums();
+        for (double shift : shifts_) {
+            if (shift == 0.0 && ownOrder() && solved) continue;  // the back-end's own factor, refined above
+            if (!ownSolve(shift)) continue;                      // not factorised: raised further
+            const double refined = refine([](Solve& s, Vector<double>& r) { return s.resolveOwn(r); }, exact,
+                                          moreRefinements_);
+            own_.reset();
+            if (refined <= acceptedError_ && leaves(true, acceptedBalance_)) return false;
+            break;
+        }
+    }
+    if (!finite(displacementVector_) && outOfRange()) return nonFiniteResults(state, throwOnError);
+    return refuse(state, throwOnError, -1.0);
+}
+
+bool Solve::resolveOwn(Vector<double>& r) {
+    if (!own_) return false;
+    const int n = r.size();
+    Vector<double> x(n, 0.0);
+    choleskySubstitute(*own_, r, x, restrainedVector_, nullptr, 0);
+    for (int i = 0; i < n; ++i) r[i] = restrainedVector_[i] ? 0.0 : x[i];
+    return true;
+}
+
+void Solve::reactions(Vector<double>& held, bool careful) {
+    // (row of K times u) - load at every prescribed equation.
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    const int n = forceVector_.size();
+    held.resize(n);
+    held = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!restrainedVector_[i]) continue;
+        held[i] = forceVector_[i];
+        forceVector_[i] = -forceVector_[i];
+    }
+    if (!careful) {
+        for (int i = 0; i < K.rows_; ++i) {
+            const long long start = K.rowStart_[i];
+            const long long end = start + K.used_[i];
+            const bool rowHeld = restrainedVector_[i];
+            for (long long q = start; q < end; ++q) {
+                const int c = K.slotColumn_[q];
+                const double v = K.slotValue_[q];
+                if (rowHeld) forceVector_[i] += v * displacementVector_[c];
+                if (symmetric_ && c != i && restrainedVector_[c]) forceVector_[c] += v * displacementVector_[i];
+            }
+        }
+        return;
+    }
+    // The loads are in held; forceVector_ holds their negatives at the prescribed equations.
+    restoreLoads(held);
+    Vector<double> sum(n);
+    products(displacementVector_, &held, true, true, sum);
+    for (int i = 0; i < n; ++i)
+        if (restrainedVector_[i]) forceVector_[i] = sum[i];
+}
+
+void Solve::restoreLoads(const Vector<double>& held) {
+    for (int i = 0; i < forceVector_.size(); ++i)
+        if (restrainedVector_[i]) forceVector_[i] = held[i];
 }
 
 bool Solve::resolve(Vector<double>&) { return false; }

@@ -82,6 +82,26 @@ bool SolveEigenSimplicial::resolve(Vector<double>& r) {
     return true;
 }
 
+double SolveEigenSimplicial::pivotRatio() const {
+    const SimplicialMemory* memory = dynamic_cast<const SimplicialMemory*>(factor_);
+    if (memory == nullptr) return 1.0;
+    // Each column of the factor starts at its diagonal, and so does each column of the copied system: the
+    // pivot of equation i sits where the ordering put it.
+    const auto& L = memory->factor.matrixL().nestedExpression();
+    const auto& order = memory->factor.permutationP().indices();
+    const int n = static_cast<int>(matrix_.cols());
+    double smallest = 1.0;
+    for (int i = 0; i < n; ++i) {
+        const int start = matrix_.outerIndexPtr()[i];
+        if (start == matrix_.outerIndexPtr()[i + 1] || matrix_.innerIndexPtr()[start] != i) continue;
+        const double diagonal = matrix_.valuePtr()[start];
+        const int j = order[i];
+        const double pivot = L.valuePtr()[L.outerIndexPtr()[j]];
+        if (diagonal > 0.0) smallest = std::min(smallest, pivot * pivot / diagonal);
+    }
+    return smallest;
+}
+
 // The factor stays in the memory for the next state's pattern; it is only no longer this state's.
 void SolveEigenSimplicial::releaseFactor() { factor_ = nullptr; }
 

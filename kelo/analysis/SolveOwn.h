@@ -21,6 +21,9 @@ public:
     void readSystem() override;
     // The factor stays in profile_ until the state is checked.
     void releaseFactor() override;
+
+protected:
+    bool ownOrder() const override { return true; }
 };
 
 }  // namespace kelo

@@ -3,6 +3,8 @@
 #include "kelo/analysis/Cholesky.h"
 #include "kelo/analysis/Fem.h"
 
+#include <algorithm>
+
 namespace kelo {
 
 bool SolveOwnCholesky::solver(ProgressCallback progress, double conditionLimit) {
@@ -19,6 +21,22 @@ bool SolveOwnCholesky::resolve(Vector<double>& r) {
     choleskySubstitute(profile_, r, x, restrainedVector_, nullptr, 0);
     for (int i = 0; i < n; ++i) r[i] = restrainedVector_[i] ? 0.0 : x[i];
     return true;
+}
+
+double SolveOwnCholesky::pivotRatio() const {
+    if (!factored_) return 1.0;
+    // The diagonal a pivot came from is the last entry of its row in the matrix as assembled.
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    double smallest = 1.0;
+    for (int i = 0; i < profile_.rows() && i < K.rows_; ++i) {
+        if (restrainedVector_[i] || profile_.height(i) == 0 || K.used_[i] == 0) continue;
+        const long long last = K.rowStart_[i] + K.used_[i] - 1;
+        if (K.slotColumn_[last] != i) continue;
+        const double diagonal = K.slotValue_[last];
+        const double pivot = profile_(i, i) * profile_(i, i);
+        if (diagonal > 0.0) smallest = std::min(smallest, pivot / diagonal);
+    }
+    return smallest;
 }
 
 void SolveOwnCholesky::releaseFactor() {

@@ -15,6 +15,8 @@ public:
     // Solves again with the factor that the last successful solver() left in profile_.
     bool resolve(Vector<double>& r) override;
     void releaseFactor() override;
+    bool factored() const override { return factored_; }
+    double pivotRatio() const override;
 
 private:
     bool factored_ = false;  // profile_ holds the factor of a successful solver()

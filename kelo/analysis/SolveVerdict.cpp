@@ -6,19 +6,49 @@
 #include "kelo/analysis/MatrixSymProf1.h"
 #include "kelo/analysis/Solve.h"
 #include "kelo/core/Error.h"
+#include "kelo/elements/Element.h"
+#include "kelo/elements/ElementMatrixBarRigidEnvironment.h"
 #include "kelo/model/Node.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace kelo {
 
-Solve::Verdict Solve::checkSolution(double conditionLimit, double& estimate) {
+namespace {
+
+// A sum carried in two doubles (the second the rounding of the first), to about twice the figures of one:
+// the residual of a fine mesh cancels terms 1e12 times its size and more, beyond what extended precision keeps.
+struct Pair {
+    double high = 0.0;
+    double low = 0.0;
+    void add(double x) {
+        const double s = high + x;
+        const double back = s - high;
+        low += (high - (s - back)) + (x - back);
+        high = s;
+    }
+    // a b, its rounding kept (exact by a fused multiply-add).
+    void add(double a, double b) {
+        const double p = a * b;
+        const double e = std::fma(a, b, -p);
+        add(p);
+        low += e;
+    }
+};
+
+}  // namespace
+
+Solve::Verdict Solve::checkSolution(double conditionLimit, double& estimate, double& error) {
     // A back-end may hand back a solution that does not satisfy the equations at all: a mechanism whose free
     // motion leaves a tiny positive pivot after rounding factorises "successfully" into displacements of 1e10.
+    error = std::numeric_limits<double>::infinity();
     if (!finite(displacementVector_)) return Verdict::notFinite;
     const int n = displacementVector_.size();
 
@@ -30,6 +60,7 @@ Solve::Verdict Solve::checkSolution(double conditionLimit, double& estimate) {
         if (rest) {
             for (int i = 0; i < n; ++i)
                 if (displacementVector_[i] != 0.0) return Verdict::refused;
+            error = 0.0;
             return Verdict::sound;
         }
         Vector<double> d(n);
@@ -38,11 +69,14 @@ Solve::Verdict Solve::checkSolution(double conditionLimit, double& estimate) {
             // d is the correction the factor makes of the residual: the solution's error, as far as the factor
             // can tell it. Each step of refinement takes it away and measures what is left.
             if (!finite(d)) return outOfRange() ? Verdict::notFinite : Verdict::refused;
-            double error = relativeError(d);
+            error = relativeError(d);
             for (int step = 0; step < refinements_ && error > errorLimit_; ++step) {
                 for (int i = 0; i < n; ++i)
                     if (!restrainedVector_[i]) displacementVector_[i] += d[i];
-                if (!residualOf(d) || !resolve(d) || !finite(d)) break;
+                if (!residualOf(d) || !resolve(d) || !finite(d)) {
+                    error = std::numeric_limits<double>::infinity();
+                    break;
+                }
                 const double next = relativeError(d);
                 const bool halved = next <= 0.5 * error;
                 error = next;
@@ -63,11 +97,170 @@ Solve::Verdict Solve::checkSolution(double conditionLimit, double& estimate) {
     return Verdict::refused;
 }
 
+double Solve::refine(Resolver resolver, bool exact, int steps) {
+    const double none = std::numeric_limits<double>::infinity();
+    const int n = displacementVector_.size();
+    Vector<double> d(n);
+    auto next = [&]() {
+        // The residual, summed to twice the figures of a double, and the correction that solves for it.
+        Vector<double> sum(n);
+        products(displacementVector_, &forceVector_, false, exact, sum);
+        for (int i = 0; i < n; ++i) d[i] = restrainedVector_[i] ? 0.0 : -sum[i];
+        return finite(d) && correction(resolver, exact, d) && finite(d);
+    };
+    if (!next()) return none;
+    double error = relativeError(d);
+    // Below a few units of the last place there is nothing left to take away.
+    const double floor = 4.0 * std::numeric_limits<double>::epsilon();
+    // The rate at which the corrections shrink: what is left after the last one is about rate / (1 - rate)
+    // times it. Where they stop shrinking, at the rounding of the residual, the rate before stands.
+    double rate = 0.0;
+    for (int step = 0; step < steps && error > floor; ++step) {
+        for (int i = 0; i < n; ++i)
+            if (!restrainedVector_[i]) displacementVector_[i] += d[i];
+        if (!next()) return none;
+        const double after = relativeError(d);
+        if (!(after <= shrink_ * error)) {
+            // Growing: the factor does not take this system's solution any nearer.
+            if (!(after <= error)) return none;
+            error = after;
+            break;
+        }
+        rate = after / error;
+        error = after;
+    }
+    if (!finite(displacementVector_)) return none;
+    return error / (1.0 - rate);
+}
+
+bool Solve::correction(Resolver resolver, bool exact, Vector<double>& r) {
+    // Conjugate gradients on the system, the factor as preconditioner: where the factor is good one step gives
+    // its own solve; where rounding has made it poor (or it is of the stiffness with its diagonal raised a
+    // little) the steps take what it misses, which lies along a few soft motions.
+    const int n = r.size();
+    Vector<double> x(n, 0.0), rest(r), z(r), p, q(n);
+    if (!resolver(*this, z) || !finite(z)) return false;
+    auto dot = [n](const Vector<double>& a, const Vector<double>& b) {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) sum += a[i] * b[i];
+        return sum;
+    };
+    double rz = dot(rest, z);
+    if (!(rz > 0.0)) {
+        r = z;
+        return true;
+    }
+    const double first = rz;
+    p = z;
+    for (int step = 0; step < innerSteps_; ++step) {
+        products(p, nullptr, false, exact, q);
+        const double pq = dot(p, q);
+        if (!(pq > 0.0) || !std::isfinite(pq)) {
+            if (step == 0) return false;
+            break;
+        }
+        const double alpha = rz / pq;
+        for (int i = 0; i < n; ++i) {
+            x[i] += alpha * p[i];
+            rest[i] -= alpha * q[i];
+        }
+        z = rest;
+        if (!resolver(*this, z) || !finite(z)) return false;
+        const double next = dot(rest, z);
+        if (!(next > innerShrink_ * innerShrink_ * first)) break;
+        const double beta = next / rz;
+        rz = next;
+        for (int i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
+    }
+    r = x;
+    return true;
+}
+
+bool Solve::exactSums() {
+    if (rotated_) return false;
+    if (exactState_ != 0) return exactState_ > 0;
+    exactState_ = -1;
+    Fem& model = *model_;
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    // The elements' terms summed to twice the figures of a double, in the assembly's own places: what the
+    // double sums lost is their difference from the stored values.
+    std::vector<Pair> sums(static_cast<std::size_t>(K.count_));
+    const Vector<Element*>& active = model.activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* e = active[i];
+        const int dofs = e->dofsPerNode_;
+        int count = 0;
+        for (int a = 0; a < e->nodes_.size(); ++a)
+            if (e->nodes_[a]->active_) ++count;
+        if (e->stiffness_.n_ < count * dofs) return false;  // let go after assembly
+        int k = 0;
+        for (int a = 0; a < e->nodes_.size(); ++a) {
+            const Node* rowNode = e->nodes_[a];
+            if (!rowNode->active_) continue;
+            for (int j = 0; j < dofs; ++j, ++k) {
+                const int r = j < rowNode->dofNumbers_.size() ? rowNode->dofNumbers_[j] : -1;
+                if (r < 0) continue;
+                int f = 0;
+                for (int b = 0; b < e->nodes_.size(); ++b) {
+                    const Node* colNode = e->nodes_[b];
+                    if (!colNode->active_) continue;
+                    for (int l = 0; l < dofs; ++l, ++f) {
+                        const int c = l < colNode->dofNumbers_.size() ? colNode->dofNumbers_[l] : -1;
+                        if (c < 0 || c > r) continue;
+                        const double* at = entry(r, c);
+                        if (at == nullptr) return false;
+                        sums[static_cast<std::size_t>(at - K.slotValue_)].add(e->stiffness_(k, f));
+                    }
+                }
+            }
+        }
+    }
+    low_.resize(sums.size());
+    for (std::size_t q = 0; q < sums.size(); ++q) {
+        Pair& sum = sums[q];
+        sum.add(-K.slotValue_[q]);
+        low_[q] = sum.high + sum.low;
+    }
+    exactState_ = 1;
+    return true;
+}
+
+bool Solve::ownSolve(double shift) {
+    own_.reset();
+    try {
+        auto A = std::make_unique<MatrixSymProf1<double>>();
+        A->layout_ = 2;
+        *A = stiffnessMatrix_;
+        if (shift > 0.0) {
+            for (int i = 0; i < A->rows(); ++i)
+                if (!restrainedVector_[i] && A->height(i) > 0) (*A)(i, i) += shift * std::abs((*A)(i, i));
+        }
+        Vector<double> f(forceVector_);
+        Vector<double> u(displacementVector_);
+        double unused = 0.0;
+        if (cholesky<double>(*A, f, u, restrainedVector_, 0.0, unused, nullptr, 0)) {
+            if (shift == 0.0) ownCondition_ = 0.0;
+            return false;
+        }
+        if (shift == 0.0) ownCondition_ = conditionOf(*A, restrainedVector_);
+        for (int i = 0; i < u.size(); ++i)
+            if (!restrainedVector_[i]) displacementVector_[i] = u[i];
+        own_ = std::move(A);
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    } catch (const Error& e) {
+        if (e.kind_ != 4) throw;
+    }
+    own_.reset();
+    return false;
+}
+
 bool Solve::residualOf(Vector<double>& r) const {
+    const int n = forceVector_.size();
     // The residual of a nearly singular system is what is left of terms that cancel by many orders of magnitude:
     // summed in double it is mostly the rounding of those terms, and the correction made of it would be noise.
     const MatrixCsr<double>& K = stiffnessMatrix_;
-    const int n = forceVector_.size();
     std::vector<long double> sum(static_cast<std::size_t>(n), 0.0L);
     for (int i = 0; i < n; ++i) {
         if (!restrainedVector_[i]) sum[static_cast<std::size_t>(i)] = forceVector_[i];
@@ -88,6 +281,44 @@ bool Solve::residualOf(Vector<double>& r) const {
     return finite(r);
 }
 
+
+void Solve::products(const Vector<double>& x, const Vector<double>* minus, bool held, bool exact,
+                     Vector<double>& out) const {
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    const int n = forceVector_.size();
+    std::vector<Pair> pairs(static_cast<std::size_t>(n));
+    if (minus != nullptr) {
+        for (int i = 0; i < n; ++i)
+            if (restrainedVector_[i] == held) pairs[static_cast<std::size_t>(i)].add(-(*minus)[i]);
+    }
+    const bool lows = exact && exactState_ > 0 && !rotated_ && !low_.empty();
+    for (int i = 0; i < K.rows_; ++i) {
+        const long long start = K.rowStart_[i];
+        const long long end = start + K.used_[i];
+        const bool rowTaken = restrainedVector_[i] == held;
+        for (long long q = start; q < end; ++q) {
+            const int c = K.slotColumn_[q];
+            const double v = K.slotValue_[q];
+            const double lost = lows ? low_[static_cast<std::size_t>(q)] : 0.0;
+            if (rowTaken) {
+                Pair& p = pairs[static_cast<std::size_t>(i)];
+                p.add(v, x[c]);
+                p.low += lost * x[c];
+            }
+            if (symmetric_ && c != i && restrainedVector_[c] == held) {
+                Pair& p = pairs[static_cast<std::size_t>(c)];
+                p.add(v, x[i]);
+                p.low += lost * x[i];
+            }
+        }
+    }
+    out.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const Pair& p = pairs[static_cast<std::size_t>(i)];
+        out[i] = restrainedVector_[i] == held ? p.high + p.low : 0.0;
+    }
+}
+
 double Solve::relativeError(const Vector<double>& d) const {
     double error = 0.0;
     double size = 0.0;
@@ -99,7 +330,11 @@ double Solve::relativeError(const Vector<double>& d) const {
     return size > 0.0 ? error / size : std::numeric_limits<double>::infinity();
 }
 
-double Solve::imbalance(int state, const Vector<double>& held) {
+double Solve::imbalance(int state, const Vector<double>& held) { return imbalanceOf(state, held, false); }
+
+double Solve::balance(int state, const Vector<double>& held) { return imbalanceOf(state, held, true); }
+
+double Solve::imbalanceOf(int state, const Vector<double>& held, bool grounded) {
     Fem& model = *model_;
     const int dims = dimensions();
     const int n = forceVector_.size();
@@ -138,14 +373,17 @@ double Solve::imbalance(int state, const Vector<double>& held) {
     reach = std::sqrt(reach);
 
     // The force at each equation: the load, and at a prescribed one the load plus the reaction. The sizes
-    // involved: these forces, and those that the prescribed displacements exert through the stiffness (a
-    // settlement that strains nothing leaves reactions of rounding size, to be measured against them).
+    // involved: these forces (without a limit the loads alone: reactions may be many times the loads, and it
+    // is the loads they must balance), and those that the prescribed displacements exert through the
+    // stiffness (a settlement that strains nothing leaves reactions of rounding size, to be measured against
+    // them).
     Vector<double> total(n);
     double forces = 0.0, moments = 0.0;
     for (int i = 0; i < n; ++i) {
         total[i] = restrainedVector_[i] ? held[i] + forceVector_[i] : forceVector_[i];
-        if (kind[i] == 1) forces += std::abs(total[i]);
-        if (kind[i] == 2) moments += std::abs(total[i]);
+        const double size = grounded ? std::abs(restrainedVector_[i] ? held[i] : forceVector_[i]) : std::abs(total[i]);
+        if (kind[i] == 1) forces += size;
+        if (kind[i] == 2) moments += size;
     }
     auto add = [&](int row, double term) {
         if (kind[row] == 1) forces += std::abs(term);
@@ -218,8 +456,15 @@ double Solve::imbalance(int state, const Vector<double>& held) {
             if (node->dofNumbers_[k] >= 0) given[static_cast<std::size_t>(node->dofNumbers_[k])] = 1;
     }
 
-    // A rigid motion of the model leaves its stiffness at rest (to rounding); one that does not (a foundation, a
-    // spring to the ground) is not a motion along which the loads and reactions balance.
+    // What the elastic foundations take along each motion: the force (or moment) that their pressure sends to
+    // the ground, and its size. Their equations are free to push the stiffness out of rest along the motion.
+    std::vector<double> ground(static_cast<std::size_t>(modes), 0.0), groundSize(static_cast<std::size_t>(modes), 0.0);
+    std::vector<char> founded;
+    if (grounded) groundForces(state, centre, ground, groundSize, founded);
+
+    // A rigid motion of the model leaves its stiffness at rest (to rounding); one that does not (a spring to the
+    // ground, a support that is not a prescribed equation) is not a motion along which the loads and reactions
+    // balance.
     std::vector<double> pushed(motion.size(), 0.0), size(motion.size(), 0.0);
     for (int i = 0; i < K.rows_; ++i) {
         const std::size_t row = static_cast<std::size_t>(i) * modes;
@@ -244,17 +489,77 @@ double Solve::imbalance(int state, const Vector<double>& held) {
         double sum = 0.0;
         for (int i = 0; i < n && rigid; ++i) {
             const std::size_t at = static_cast<std::size_t>(i) * modes + m;
-            rigid = std::abs(pushed[at]) <= 1e-9 * size[at];
+            rigid = std::abs(pushed[at]) <= 1e-9 * size[at] || (!founded.empty() && founded[static_cast<std::size_t>(i)]);
             sum += motion[at] * total[i];
         }
         if (!rigid) continue;
-        const double magnitude = m < dims ? forces : forces * reach + moments;
+        double magnitude = m < dims ? forces : forces * reach + moments;
+        if (grounded) {
+            // The foundations' forces balance the loads, or part of them: the larger of the two is the size.
+            sum -= ground[static_cast<std::size_t>(m)];
+            magnitude = std::max(magnitude, groundSize[static_cast<std::size_t>(m)]);
+        }
         if (magnitude > 0.0) worst = std::max(worst, std::abs(sum) / magnitude);
     }
     return worst;
 }
 
-bool Solve::mechanism(double& condition) const {
+void Solve::groundForces(int state, const double centre[3], std::vector<double>& ground,
+                         std::vector<double>& groundSize, std::vector<char>& founded) {
+    Fem& model = *model_;
+    const Vector<Element*>& active = model.activeElements();
+    bool any = false;
+    for (int i = 0; i < active.size() && !any; ++i)
+        any = dynamic_cast<const ElementMatrixBarRigidEnvironment*>(active[i]) != nullptr;
+    if (!any || dimensions() != 2) return;
+
+    // The displacements in global directions: inclined nodes turned back.
+    const int n = displacementVector_.size();
+    Vector<double> global(displacementVector_);
+    const bool field = model.isThereField();
+    Vector<double> angles;
+    for (int i = 0; i < model.nodes_.size(); ++i) {
+        const Node* node = model.nodes_[i];
+        if (!node->active_ || field || !inclination(i, state, angles)) continue;
+        const int count = node->dofNumbers_.size();
+        Matrix<double> T(count, count);
+        directorCosines(angles, T);
+        const int d = std::min(translations(T), count);
+        Vector<double> v(d, 0.0);
+        for (int k = 0; k < d; ++k) v[k] = node->dofNumbers_[k] >= 0 ? global[node->dofNumbers_[k]] : 0.0;
+        postrotation(T, v);
+        for (int k = 0; k < d; ++k)
+            if (node->dofNumbers_[k] >= 0) global[node->dofNumbers_[k]] = v[k];
+    }
+
+    founded.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < active.size(); ++i) {
+        const auto* bar = dynamic_cast<const ElementMatrixBarRigidEnvironment*>(active[i]);
+        if (bar == nullptr || bar->nodes_.size() < 2) continue;
+        const Node* ends[2] = {bar->nodes_[0], bar->nodes_[bar->nodes_.size() - 1]};
+        double u[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int a = 0; a < 2; ++a) {
+            for (int k = 0; k < 3 && k < ends[a]->dofNumbers_.size(); ++k) {
+                const int eq = ends[a]->dofNumbers_[k];
+                if (eq < 0) continue;
+                u[3 * a + k] = global[eq];
+                founded[static_cast<std::size_t>(eq)] = 1;
+            }
+        }
+        double out[3];
+        bar->groundForce(u, out);
+        const Vector<double>& start = ends[0]->coordinates_;
+        const double x = start.size() > 0 ? start[0] - centre[0] : 0.0;
+        const double y = start.size() > 1 ? start[1] - centre[1] : 0.0;
+        const double along[3] = {out[0], out[1], out[2] + x * out[1] - y * out[0]};
+        for (std::size_t m = 0; m < 3 && m < ground.size(); ++m) {
+            ground[m] += along[m];
+            groundSize[m] += std::abs(along[m]);
+        }
+    }
+}
+
+bool Solve::stiffnessMechanism(double& condition) const {
     // The order of elimination decides where the smallness of a stiffness shows: a fill-reducing order ends a
     // long cantilever at a node between two long arms, whose pivot holds the whole beam's softness, while the
     // order of the equations (the mesh's own, or its renumbering) builds it up node by node and no pivot comes
@@ -269,34 +574,52 @@ bool Solve::mechanism(double& condition) const {
     Vector<double> f(n, 0.0), u(n, 0.0);
     double unused = 0.0;
     if (cholesky<double>(A, f, u, prescribed, 0.0, unused, nullptr, 0)) return true;
+    condition = conditionOf(A, prescribed);
+    if (roundingPivot(A, stiffnessMatrix_.slotValue_)) {
+        condition = 0.0;
+        return true;
+    }
+    return false;
+}
 
+double Solve::conditionOf(const MatrixSymProf1<double>& A, const Vector<bool>& prescribed) {
+    // Each pivot's diagonal is the sum of the squares of the factor's row.
+    double trace = 0.0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < A.rows(); ++i) {
+        if (prescribed[i]) continue;
+        const double* row = A.row(i);
+        for (long long c = 0; c < A.height(i); ++c) trace += row[c] * row[c];
+        smallest = std::min(smallest, A(i, i) * A(i, i));
+    }
+    return smallest > 0.0 && std::isfinite(smallest) ? trace / smallest : 0.0;
+}
+
+bool Solve::roundingPivot(const MatrixSymProf1<double>& A, const double* values) const {
+    const Vector<bool>& prescribed = restrainedVector_;
+    const int n = prescribed.size();
     // Pivots and the diagonal they came from (the sum of the squares of the factor's row).
     struct Candidate {
         double ratio;
         int row;
     };
     std::vector<Candidate> candidates;
-    double trace = 0.0;
-    double smallest = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
         if (prescribed[i]) continue;
         const double* row = A.row(i);
         double diagonal = 0.0;
         for (long long c = 0; c < A.height(i); ++c) diagonal += row[c] * row[c];
         const double pivot = A(i, i) * A(i, i);
-        trace += diagonal;
-        smallest = std::min(smallest, pivot);
         if (diagonal > candidateRatio_ * pivot) candidates.push_back({diagonal / pivot, i});
     }
-    if (smallest > 0.0 && std::isfinite(smallest)) condition = trace / smallest;
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.ratio > b.ratio; });
     if (candidates.size() > candidatesTested_) candidates.resize(candidatesTested_);
 
-    // For a candidate pivot k: w, the motion of the equations up to k with w_k = 1 that the stiffness of those
+    // For a candidate pivot k: w, the motion of the equations up to k with w_k = 1 that the matrix of those
     // equations resists least, is the solution of Lt w = L_kk e_k; its energy w K w is the pivot. Rounding
     // makes an error of about the unit roundoff times sum |K_ij| |w_i| |w_j| in that energy: a pivot within a
-    // few times that is a motion the structure does not resist.
+    // few times that is a motion the matrix does not resist.
     Vector<double> w(n), carried(n);
     const MatrixCsr<double>& K = stiffnessMatrix_;
     for (const Candidate& candidate : candidates) {
@@ -317,17 +640,253 @@ bool Solve::mechanism(double& condition) const {
             for (long long q = K.rowStart_[i]; q < K.rowStart_[i] + K.used_[i]; ++q) {
                 const int c = K.slotColumn_[q];
                 if (c > i || prescribed[c]) continue;
-                const double term = std::abs(K.slotValue_[q] * w[i] * w[c]);
+                const double term = std::abs(values[q] * w[i] * w[c]);
                 rounding += c == i ? term : 2.0 * term;
             }
         }
         const double pivot = A(k, k) * A(k, k);
-        if (pivot <= collapse_ * std::numeric_limits<double>::epsilon() * rounding) {
-            condition = 0.0;
-            return true;
-        }
+        if (pivot <= collapse_ * std::numeric_limits<double>::epsilon() * rounding) return true;
     }
     return false;
+}
+
+double Solve::ownCondition() {
+    if (ownCondition_ >= 0.0) return ownCondition_;
+    ownCondition_ = 0.0;
+    MatrixSymProf1<double> A;
+    A.layout_ = 2;
+    A = stiffnessMatrix_;
+    const int n = restrainedVector_.size();
+    Vector<double> f(n, 0.0), u(n, 0.0);
+    double unused = 0.0;
+    if (!cholesky<double>(A, f, u, restrainedVector_, 0.0, unused, nullptr, 0))
+        ownCondition_ = conditionOf(A, restrainedVector_);
+    return ownCondition_;
+}
+
+bool Solve::mechanism(int state, bool& judged) {
+    judged = false;
+    Fem& model = *model_;
+    const int dims = dimensions();
+    const int frame = 3 * dims - 3;  // components of a node with rotations
+    const Vector<Element*>& active = model.activeElements();
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* e = active[i];
+        if (e->type_ >= 14 || (e->dofsPerNode_ != dims && e->dofsPerNode_ != frame)) return false;
+    }
+
+    // Translations are measured in units of the model's half diagonal, rotations in radians: a turn of the
+    // whole model then moves its far nodes about as much as it turns, whatever the model's size.
+    double low[3] = {INFINITY, INFINITY, INFINITY};
+    double high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < model.nodes_.size(); ++i) {
+        const Node* node = model.nodes_[i];
+        if (!node->active_) continue;
+        for (int a = 0; a < dims && a < node->coordinates_.size(); ++a) {
+            low[a] = std::min(low[a], node->coordinates_[a]);
+            high[a] = std::max(high[a], node->coordinates_[a]);
+        }
+    }
+    double reach = 0.0;
+    for (int a = 0; a < dims; ++a)
+        if (low[a] <= high[a]) reach += 0.25 * (high[a] - low[a]) * (high[a] - low[a]);
+    reach = std::sqrt(reach);
+    if (!(reach > 0.0) || !std::isfinite(reach)) reach = 1.0;
+
+    // The turns of the state's inclined nodes, which the equations follow.
+    std::vector<std::pair<const Node*, Matrix<double>>> turns;
+    if (!model.isThereField()) {
+        Vector<double> angles;
+        for (int i = 0; i < model.nodes_.size(); ++i) {
+            const Node* node = model.nodes_[i];
+            if (!node->active_ || !inclination(i, state, angles)) continue;
+            const int count = node->dofNumbers_.size();
+            Matrix<double> T(count, count);
+            directorCosines(angles, T);
+            turns.emplace_back(node, std::move(T));
+        }
+    }
+    auto turnOf = [&turns](const Node* node) -> const Matrix<double>* {
+        for (const auto& turn : turns)
+            if (turn.first == node) return &turn.second;
+        return nullptr;
+    };
+
+    // Each element takes unit stiffness for every motion of its nodes that it resists: the projection away from
+    // the motions that strain it not at all, which are its rigid motions (only the one along its axis for a bar
+    // on an elastic foundation, which holds it against the others) and the components it takes no part in (a
+    // hinged end). The sum is singular exactly when the structure is a mechanism.
+    const MatrixCsr<double>& K = stiffnessMatrix_;
+    std::vector<double> unit(static_cast<std::size_t>(K.count_) + 1, 0.0);
+    std::vector<double> basis;  // the null motions of an element, one after another
+    std::vector<int> equations;
+    std::vector<const Node*> nodes;
+    for (int i = 0; i < active.size(); ++i) {
+        const Element* e = active[i];
+        const int dofs = e->dofsPerNode_;
+        nodes.clear();
+        for (int a = 0; a < e->nodes_.size(); ++a)
+            if (e->nodes_[a]->active_) nodes.push_back(e->nodes_[a]);
+        const int count = static_cast<int>(nodes.size());
+        const int size = count * dofs;
+        if (size == 0) continue;
+        equations.assign(static_cast<std::size_t>(size), -1);
+        bool any = false;
+        for (int a = 0; a < count; ++a)
+            for (int j = 0; j < dofs && j < nodes[static_cast<std::size_t>(a)]->dofNumbers_.size(); ++j) {
+                equations[static_cast<std::size_t>(a * dofs + j)] = nodes[static_cast<std::size_t>(a)]->dofNumbers_[j];
+                any = any || nodes[static_cast<std::size_t>(a)]->dofNumbers_[j] >= 0;
+            }
+        if (!any) continue;
+
+        double centre[3] = {0.0, 0.0, 0.0};
+        for (const Node* node : nodes)
+            for (int a = 0; a < dims && a < node->coordinates_.size(); ++a) centre[a] += node->coordinates_[a] / count;
+
+        basis.clear();
+        auto add = [&](const std::vector<double>& v) { basis.insert(basis.end(), v.begin(), v.end()); };
+        std::vector<double> v(static_cast<std::size_t>(size));
+        const auto* founded = dynamic_cast<const ElementMatrixBarRigidEnvironment*>(e);
+        if (founded != nullptr) {
+            // Along its axis only.
+            const Vector<double>& p = nodes.front()->coordinates_;
+            const Vector<double>& q = nodes.back()->coordinates_;
+            double axis[3] = {0.0, 0.0, 0.0}, length = 0.0;
+            for (int a = 0; a < dims && a < p.size() && a < q.size(); ++a) {
+                axis[a] = q[a] - p[a];
+                length += axis[a] * axis[a];
+            }
+            length = std::sqrt(length);
+            if (length > 0.0) {
+                std::fill(v.begin(), v.end(), 0.0);
+                for (int a = 0; a < count; ++a)
+                    for (int d = 0; d < dims; ++d) v[static_cast<std::size_t>(a * dofs + d)] = axis[d] / length;
+                add(v);
+            }
+        } else {
+            for (int t = 0; t < dims; ++t) {
+                std::fill(v.begin(), v.end(), 0.0);
+                for (int a = 0; a < count; ++a) v[static_cast<std::size_t>(a * dofs + t)] = 1.0;
+                add(v);
+            }
+            const int turnsOf = dims == 2 ? 1 : 3;
+            for (int r = 0; r < turnsOf; ++r) {
+                // About z in the plane; about x, y and z in space.
+                double axis[3] = {0.0, 0.0, 0.0};
+                axis[dims == 2 ? 2 : r] = 1.0;
+                std::fill(v.begin(), v.end(), 0.0);
+                for (int a = 0; a < count; ++a) {
+                    const Vector<double>& c = nodes[static_cast<std::size_t>(a)]->coordinates_;
+                    double x[3] = {0.0, 0.0, 0.0};
+                    for (int d = 0; d < dims && d < c.size(); ++d) x[d] = (c[d] - centre[d]) / reach;
+                    const double moved[3] = {axis[1] * x[2] - axis[2] * x[1], axis[2] * x[0] - axis[0] * x[2],
+                                             axis[0] * x[1] - axis[1] * x[0]};
+                    for (int d = 0; d < dims; ++d) v[static_cast<std::size_t>(a * dofs + d)] = moved[d];
+                    if (dofs == frame) {
+                        if (dims == 2) v[static_cast<std::size_t>(a * dofs + 2)] = 1.0;
+                        else
+                            for (int d = 0; d < 3; ++d) v[static_cast<std::size_t>(a * dofs + 3 + d)] = axis[d];
+                    }
+                }
+                add(v);
+            }
+        }
+        // Components whose stiffness is nothing at all.
+        if (e->stiffness_.n_ >= size) {
+            for (int k = 0; k < size; ++k) {
+                bool zero = true;
+                for (int f = 0; f < size && zero; ++f) zero = e->stiffness_(k, f) == 0.0;
+                if (!zero) continue;
+                std::fill(v.begin(), v.end(), 0.0);
+                v[static_cast<std::size_t>(k)] = 1.0;
+                add(v);
+            }
+        }
+        // Into the equations' directions at inclined nodes.
+        const int vectors = static_cast<int>(basis.size()) / size;
+        for (int a = 0; a < count; ++a) {
+            const Matrix<double>* T = turnOf(nodes[static_cast<std::size_t>(a)]);
+            if (T == nullptr) continue;
+            const int d = std::min(translations(*T), dofs);
+            for (int b = 0; b < vectors; ++b) {
+                double* at = basis.data() + static_cast<std::size_t>(b) * size + a * dofs;
+                double moved[3] = {0.0, 0.0, 0.0};
+                for (int r = 0; r < d; ++r)
+                    for (int c = 0; c < d; ++c) moved[r] += (*T)[r][c] * at[c];
+                for (int r = 0; r < d; ++r) at[r] = moved[r];
+            }
+        }
+        // An orthonormal basis of them (twice orthogonalised; a vector that the others span is dropped).
+        int kept = 0;
+        for (int b = 0; b < vectors; ++b) {
+            double* at = basis.data() + static_cast<std::size_t>(b) * size;
+            double before = 0.0;
+            for (int k = 0; k < size; ++k) before += at[k] * at[k];
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int o = 0; o < kept; ++o) {
+                    const double* other = basis.data() + static_cast<std::size_t>(o) * size;
+                    double dot = 0.0;
+                    for (int k = 0; k < size; ++k) dot += at[k] * other[k];
+                    for (int k = 0; k < size; ++k) at[k] -= dot * other[k];
+                }
+            }
+            double after = 0.0;
+            for (int k = 0; k < size; ++k) after += at[k] * at[k];
+            if (!(after > 1e-16 * before)) continue;
+            const double scale = 1.0 / std::sqrt(after);
+            double* to = basis.data() + static_cast<std::size_t>(kept) * size;
+            for (int k = 0; k < size; ++k) to[k] = at[k] * scale;
+            ++kept;
+        }
+        // I - Q Qt into the equations' places.
+        for (int k = 0; k < size; ++k) {
+            const int r = equations[static_cast<std::size_t>(k)];
+            if (r < 0) continue;
+            for (int f = 0; f < size; ++f) {
+                const int c = equations[static_cast<std::size_t>(f)];
+                if (c < 0 || c > r) continue;
+                double value = k == f ? 1.0 : 0.0;
+                for (int o = 0; o < kept; ++o) {
+                    const double* q = basis.data() + static_cast<std::size_t>(o) * size;
+                    value -= q[k] * q[f];
+                }
+                const double* at = entry(r, c);
+                if (at == nullptr) return false;
+                unit[static_cast<std::size_t>(at - K.slotValue_)] += value;
+            }
+        }
+    }
+
+    MatrixSymProf1<double> A;
+    A.layout_ = 2;
+    A = stiffnessMatrix_;
+    for (int i = 0; i < K.rows_; ++i)
+        for (long long q = K.rowStart_[i]; q < K.rowStart_[i] + K.used_[i]; ++q) {
+            const int c = K.slotColumn_[q];
+            if (c <= i) A(i, c) = unit[static_cast<std::size_t>(q)];
+        }
+    judged = true;
+    const int n = restrainedVector_.size();
+    Vector<double> f(n, 0.0), u(n, 0.0);
+    double unused = 0.0;
+    if (cholesky<double>(A, f, u, restrainedVector_, 0.0, unused, nullptr, 0)) return true;
+    return roundingPivot(A, unit.data());
+}
+
+int Solve::kinematics(int state) {
+    if (kinematics_ < 0) {
+        kinematics_ = 2;
+        try {
+            bool judged = false;
+            const bool moves = mechanism(state, judged);
+            if (judged) kinematics_ = moves ? 1 : 0;
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        } catch (const Error& e) {
+            if (e.kind_ != 4) throw;
+        }
+    }
+    return kinematics_;
 }
 
 bool Solve::refuse(int state, bool throwOnError, double estimate) {
@@ -336,7 +895,10 @@ bool Solve::refuse(int state, bool throwOnError, double estimate) {
     double condition = 0.0;
     bool singular = false;
     try {
-        singular = mechanism(condition);
+        const int kind = kinematics(state);
+        if (kind == 2) singular = stiffnessMechanism(condition);
+        else singular = kind == 1;
+        if (!singular && kind != 2 && estimate < 0.0) condition = ownCondition();
     } catch (const std::bad_alloc&) {
         condition = 0.0;  // the skyline does not fit: the verdict of the solution's own measure stands
     } catch (const Error& e) {
@@ -349,6 +911,8 @@ bool Solve::refuse(int state, bool throwOnError, double estimate) {
                     nullptr);
     }
     if (estimate < 0.0) estimate = condition > 0.0 ? condition : residual() / roundoff_;
+    // A stiffness that no order factorises is at least as ill-conditioned as rounding can tell.
+    if (!(estimate > 0.0) || !std::isfinite(estimate)) estimate = 1.0 / roundoff_;
     model.conditionNumber_ = estimate;
     throw Error("Error en análisis: Sistema de ecuaciones mal condicionado (estado ", state,
                 ") (número de condición = ", estimate, ")", 3);

@@ -2,6 +2,7 @@
 
 #include "kelo/elements/StateTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -198,6 +199,47 @@ void ElementMatrixBarRigidEnvironment::differentialEquation(double E, double L, 
         if (!zeros) values[j] = result(r);
         ++j;
     }
+}
+
+void ElementMatrixBarRigidEnvironment::groundForce(const double ends[6], double out[3]) const {
+    out[0] = out[1] = out[2] = 0.0;
+    if (dimensionCount_ == 3) return;
+    const double L = length_, E = material_->young_, I = values_[1], k = values_[2];
+    double d1[3], d2[3];
+    for (int i = 0; i < 3; ++i) {
+        d1[i] = d2[i] = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            d1[i] += rotation_[i][j] * ends[j];
+            d2[i] += rotation_[i][j] * ends[3 + j];
+        }
+    }
+    Solution s;
+    if (!(k > 0.0) || !s.solve(E, L, I, k, 0.0, 0.0, d1[1], d2[1], d1[2], d2[2]))
+        throw Error("Error en datos: Elemento [", number_, "] con módulo de balasto incorrecto", 3,
+                    const_cast<ElementMatrixBarRigidEnvironment*>(this));
+    // Gauss-Legendre in five points on pieces no longer than half the characteristic length, where the
+    // deflection is nearly a polynomial of low degree.
+    static const double node[5] = {0.04691007703066800360, 0.23076534494715845448, 0.5, 0.76923465505284154552,
+                                   0.95308992296933199640};
+    static const double weight[5] = {0.11846344252809454376, 0.23931433524968323402, 0.28444444444444444444,
+                                     0.23931433524968323402, 0.11846344252809454376};
+    const int pieces = static_cast<int>(std::min(1024.0, std::max(1.0, std::ceil(2.0 * s.Lam))));
+    const double h = L / pieces;
+    double force = 0.0, moment = 0.0;
+    for (int p = 0; p < pieces; ++p) {
+        for (int g = 0; g < 5; ++g) {
+            const double x = (p + node[g]) * h;
+            double w, t, M, V, dV;
+            s.at(x, w, t, M, V, dV);
+            force += weight[g] * h * k * w;
+            moment += weight[g] * h * k * w * x;
+        }
+    }
+    // The pressure acts along local y; its moment about the start node turns as local x to local y does.
+    const double c = rotation_[0][0], sn = rotation_[0][1];
+    out[0] = -sn * force;
+    out[1] = c * force;
+    out[2] = moment;
 }
 
 void ElementMatrixBarRigidEnvironment::localEnds(int state, double d1[3], double d2[3]) const {

@@ -30,6 +30,13 @@ public:
                               double t1, double t2, double x, double& w, double& t, double& M, double& V,
                               int component, bool zeros, Vector<double>& values, Vector<double>& positions);
 
+    // The force that the bar sends to its foundation when its ends move by `ends` (global components, the start
+    // node's three then the end node's) and nothing loads it: out[0], out[1] the force in global axes, out[2]
+    // its moment about the start node. It is the foundation's pressure k w integrated along the bar, so it
+    // keeps its figures where the end forces of the stiffness, which sum to it, cancel (a bar short against its
+    // characteristic length). Two dimensions only; zeros in three.
+    void groundForce(const double ends[6], double out[3]) const;
+
 private:
     // Local end values (u, v, rotation) of both nodes in a state.
     void localEnds(int state, double d1[3], double d2[3]) const;

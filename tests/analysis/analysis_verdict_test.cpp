@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "kelo/language/LanguageFem.h"
 #include "kelo/model/Node.h"
 #include "kelo/model/Point.h"
+
+using kelo::Vector;
 
 using analysistest::Path;
 using analysistest::portal;
@@ -36,24 +39,75 @@ std::string crlf(const std::string& text) {
     return out;
 }
 
-// A steel cantilever of 50 m (E 2.1e11, A 1e-2, I 1e-4), clamped at point 1, 1000 N down at its tip, point 2:
-// one straight line meshed into n frame elements.
+std::string number(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// A straight cantilever, clamped at point 1, loaded at its tip (point 2) across its axis: one line meshed into n
+// frame elements. By default the steel cantilever of 50 m (E 2.1e11, A 1e-2, I 1e-4) under 1000 N, along x;
+// `angle` turns it (degrees) with its load.
+struct Beam {
+    int n = 100;
+    double length = 50.0, young = 2.1e11, area = 1e-2, inertia = 1e-4, load = 1000.0, angle = 0.0;
+
+    std::string text() const {
+        const double c = std::cos(angle * std::numbers::pi / 180.0), s = std::sin(angle * std::numbers::pi / 180.0);
+        return crlf("PUNTOS\n1 0 0\n2 " + number(length * c) + " " + number(length * s) +
+                    "\nLÍNEAS\n1 POLINOMIAL 1 2\nMATERIALES\n1 YOUNG " + number(young) +
+                    " DENSIDAD 7850\nPROPIEDADES\n1 " + number(area) + " " + number(inertia) +
+                    "\nELEMENTOS_LÍNEAS\nTODAS RÍGIDO 1 1\nMALLADO_LÍNEAS\nTODAS " + std::to_string(n) +
+                    "\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\n1 0 0 0 0\nCARGAS_GLOBALES_PUNTOS\n2 1 " + number(load * s) +
+                    " " + number(-load * c) + " 0\n");
+    }
+};
+
 std::string cantilever(int n) {
-    return crlf("PUNTOS\n1 0 0\n2 50 0\nLÍNEAS\n1 POLINOMIAL 1 2\nMATERIALES\n1 YOUNG 2.1e11 DENSIDAD 7850\n"
-                "PROPIEDADES\n1 1e-2 1e-4\nELEMENTOS_LÍNEAS\nTODAS RÍGIDO 1 1\nMALLADO_LÍNEAS\nTODAS " +
+    Beam beam;
+    beam.n = n;
+    return beam.text();
+}
+
+// A 10 m steel beam (E 2.1e11, A 1e-2, I 1e-4) on a foundation of modulus k, 1000 N down at mid-span, in n
+// lines of the foundation kind: free at both ends and held in x at point 1, or pinned there; `sliding` holds
+// only its y there, so that it slides along itself.
+std::string foundation(double k, int n, bool pinned = false, bool sliding = false) {
+    std::string text = "PUNTOS\n";
+    for (int i = 0; i <= n; ++i) text += std::to_string(i + 1) + " " + number(10.0 * i / n) + " 0\n";
+    text += "LÍNEAS\n";
+    for (int i = 0; i < n; ++i)
+        text += std::to_string(i + 1) + " POLINOMIAL " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    text += "MATERIALES\n1 YOUNG 2.1e11 DENSIDAD 7850\nPROPIEDADES\n1 1e-2 1e-4 " + number(k) +
+            "\nELEMENTOS_LÍNEAS\nTODAS RÍGIDO_MEDIO 1 1\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\n";
+    text += sliding ? "1 0 LIBRE 0 LIBRE\n" : pinned ? "1 0 0 0 LIBRE\n" : "1 0 0 LIBRE LIBRE\n";
+    text += "CARGAS_GLOBALES_PUNTOS\n" + std::to_string(n / 2 + 1) + " 1 0 -1000 0\n";
+    return crlf(text);
+}
+
+// A 10 m cantilever in n elements whose root turns on a rotational spring of 1e6 N m (two points at the origin,
+// the first clamped, the second held in x and y), 1000 N down at the tip.
+std::string springRoot(int n) {
+    return crlf("PUNTOS\n1 0 0\n2 0 0\n3 10 0\nLÍNEAS\n1 POLINOMIAL 1 2\n2 POLINOMIAL 2 3\nMATERIALES\n"
+                "1 YOUNG 2.1e11 DENSIDAD 7850\nPROPIEDADES\n1 1e-2 1e-4\n2 1e6\nELEMENTOS_LÍNEAS\n1 MUELLE NO 2\n"
+                "2 RÍGIDO 1 1\nMALLADO_LÍNEAS\n2 " +
                 std::to_string(n) +
-                "\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\n1 0 0 0 0\nCARGAS_GLOBALES_PUNTOS\n2 1 0 -1000 0\n");
+                "\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\n1 0 0 0 0\n2 0 0 0 LIBRE\nCARGAS_GLOBALES_PUNTOS\n3 1 0 -1000 0\n");
 }
 
 // A 4 x 3 square of three stiff pin-jointed bars (E 2.1e11, A 1e-3): bottom, right side and top, pinned at the
-// two left corners, held against swaying by a diagonal from the lower left corner of modulus 2.1e11 / ratio;
-// 1000 N down at the lower right corner.
+// two left corners, held against swaying by a diagonal from the lower left corner of modulus 2.1e11 / ratio
+// (none for a ratio of 0); 1000 N down at the lower right corner.
 std::string square(double ratio) {
-    char young[40];
-    std::snprintf(young, sizeof young, "%.17g", 2.1e11 / ratio);
-    return crlf(std::string("PUNTOS\n1 0 0\n2 4 0\n3 4 3\n4 0 3\nLÍNEAS\n1 POLINOMIAL 1 2\n2 POLINOMIAL 2 3\n"
-                            "3 POLINOMIAL 3 4\n4 POLINOMIAL 1 3\nMATERIALES\n1 YOUNG 2.1e11 DENSIDAD 7850\n2 YOUNG ") +
-                young +
+    if (ratio == 0.0) {
+        return crlf("PUNTOS\n1 0 0\n2 4 0\n3 4 3\n4 0 3\nLÍNEAS\n1 POLINOMIAL 1 2\n2 POLINOMIAL 2 3\n"
+                    "3 POLINOMIAL 3 4\nMATERIALES\n1 YOUNG 2.1e11 DENSIDAD 7850\nPROPIEDADES\n1 1e-3\n"
+                    "ELEMENTOS_LÍNEAS\n1:3 ARTICULADO 1 1\nDESPLAZAMIENTOS_GLOBALES_PUNTOS\n1,4 0 0 0\n"
+                    "CARGAS_GLOBALES_PUNTOS\n2 1 0 -1000\n");
+    }
+    return crlf("PUNTOS\n1 0 0\n2 4 0\n3 4 3\n4 0 3\nLÍNEAS\n1 POLINOMIAL 1 2\n2 POLINOMIAL 2 3\n"
+                "3 POLINOMIAL 3 4\n4 POLINOMIAL 1 3\nMATERIALES\n1 YOUNG 2.1e11 DENSIDAD 7850\n2 YOUNG " +
+                number(2.1e11 / ratio) +
                 " DENSIDAD 7850\nPROPIEDADES\n1 1e-3\nELEMENTOS_LÍNEAS\n1:3 ARTICULADO 1 1\n4 ARTICULADO 2 1\n"
                 "DESPLAZAMIENTOS_GLOBALES_PUNTOS\n1,4 0 0 0\nCARGAS_GLOBALES_PUNTOS\n2 1 0 -1000\n");
 }
@@ -120,23 +174,81 @@ void near(double actual, double expected, double relative, const char* what) {
     EXPECT_NEAR(actual, expected, relative * std::abs(expected)) << what;
 }
 
-// The tip of the cantilever against P L^3 / (3 E I) and P L^2 / (2 E I); the clamp's reactions.
-void cantileverRight(kelo::Fem& fem) {
-    const Model& m = static_cast<Model&>(fem);
-    near(m.at(2).displacements_[1][1], -1.98412698412698, 1e-6, "tip deflection");
-    near(m.at(2).displacements_[1][2], -5.95238095238095e-2, 1e-6, "tip rotation");
-    near(m.at(1).forces_[1][1], 1000.0, 1e-5, "vertical reaction");
-    near(m.at(1).forces_[1][2], 50000.0, 1e-5, "clamping moment");
+// The tip of a cantilever against P L^3 / (3 E I) across its axis and P L^2 / (2 E I); the clamp's reactions,
+// P and P L; all to `relative` of their size.
+std::function<void(kelo::Fem&)> beamRight(const Beam& beam, double relative = 1e-5) {
+    return [beam, relative](kelo::Fem& fem) {
+        const Model& m = static_cast<Model&>(fem);
+        const double c = std::cos(beam.angle * std::numbers::pi / 180.0), s = std::sin(beam.angle * std::numbers::pi / 180.0);
+        const double EI = beam.young * beam.inertia, L = beam.length, P = beam.load;
+        const Vector<double>& tip = m.at(2).displacements_[1];
+        const Vector<double>& clamp = m.at(1).forces_[1];
+        near(-s * tip[0] + c * tip[1], -P * L * L * L / (3.0 * EI), relative, "tip deflection");
+        EXPECT_NEAR(c * tip[0] + s * tip[1], 0.0, 1e-9 * P * L * L * L / EI) << "tip along the axis";
+        near(tip[2], -P * L * L / (2.0 * EI), relative, "tip rotation");
+        near(-s * clamp[0] + c * clamp[1], P, relative, "reaction across");
+        near(clamp[2], P * L, relative, "clamping moment");
+    };
 }
 
-// The diagonal carries the load to the lower left pin (1000 up, 4/3 x 1000 across); the top bar the rest. The
-// soft diagonal amplifies rounding by its ratio: the reactions hold to some 1e-8.
-void squareRight(kelo::Fem& fem) {
+std::function<void(kelo::Fem&)> cantileverRight(int n) {
+    Beam beam;
+    beam.n = n;
+    return beamRight(beam);
+}
+
+// The mid-span deflection of the free beam on a foundation against P b / (2 k) (cosh bL + cos bL + 2) /
+// (sinh bL + sin bL), b = (k / 4 E I)^(1/4); and the foundation's forces, which balance the load.
+std::function<void(kelo::Fem&)> foundationRight(double k, int n) {
+    return [k, n](kelo::Fem& fem) {
+        const Model& m = static_cast<Model&>(fem);
+        const double EI = 2.1e11 * 1e-4, L = 10.0, P = 1000.0, b = std::pow(k / (4.0 * EI), 0.25);
+        const double w = -P * b / (2.0 * k) * (std::cosh(b * L) + std::cos(b * L) + 2.0) /
+                         (std::sinh(b * L) + std::sin(b * L));
+        near(m.at(n / 2 + 1).displacements_[1][1], w, 1e-4, "mid-span deflection");
+        EXPECT_NEAR(m.at(1).forces_[1][0], 0.0, 1e-6 * P) << "nothing pulls along the beam";
+    };
+}
+
+// The same beam pinned at point 1: as a coarse mesh of the same lines solves it, whose figures are all sound.
+std::function<void(kelo::Fem&)> pinnedFoundationRight(double k, int n) {
+    return [k, n](kelo::Fem& fem) {
+        Model coarse(foundation(k, 10, true), bothPaths()[0]);
+        kelo::AnalysisStaticLineal analysis(&coarse);
+        analysis.analyze(nullptr, true, true, 0.0);
+        const Model& m = static_cast<Model&>(fem);
+        near(m.at(n / 2 + 1).displacements_[1][1], coarse.at(6).displacements_[1][1], 1e-4, "mid-span deflection");
+        near(m.at(1).forces_[1][1], coarse.at(1).forces_[1][1], 1e-4, "pin's reaction");
+    };
+}
+
+// The diagonal carries the load to the lower left pin (1000 up, 4/3 x 1000 across), the top bar the rest to
+// the upper one. The upper right corner moves as the top bar's shortening and the diagonal's shortening (its
+// force, 5/3 x 1000, over E A / (5 ratio)) make it, the lower one as much more as the right side shortens.
+std::function<void(kelo::Fem&)> squareRight(double ratio) {
+    return [ratio](kelo::Fem& fem) {
+        const Model& m = static_cast<Model&>(fem);
+        near(m.at(1).forces_[1][0], 4000.0 / 3.0, 1e-6, "Rx 1");
+        near(m.at(1).forces_[1][1], 1000.0, 1e-6, "Ry 1");
+        near(m.at(4).forces_[1][0], -4000.0 / 3.0, 1e-6, "Rx 4");
+        EXPECT_NEAR(m.at(4).forces_[1][1], 0.0, 1e-3) << "Ry 4";
+        const double EA = 2.1e11 * 1e-3;
+        const double u3 = 4000.0 / 3.0 * 4.0 / EA;
+        const double shortening = 5000.0 / 3.0 * 5.0 * ratio / EA;
+        const double v3 = -(5.0 / 3.0 * shortening + 4.0 / 3.0 * u3);
+        near(m.at(3).displacements_[1][0], u3, 1e-6, "u3");
+        near(m.at(3).displacements_[1][1], v3, 1e-6, "v3");
+        near(m.at(2).displacements_[1][1], v3 - 3000.0 / EA, 1e-6, "v2");
+    };
+}
+
+// The root's spring turns by P L / k: the tip drops by P L^3 / (3 E I) + P L^2 / k.
+void springRootRight(kelo::Fem& fem) {
     const Model& m = static_cast<Model&>(fem);
-    near(m.at(1).forces_[1][0], 4000.0 / 3.0, 1e-6, "Rx 1");
-    near(m.at(1).forces_[1][1], 1000.0, 1e-6, "Ry 1");
-    near(m.at(4).forces_[1][0], -4000.0 / 3.0, 1e-6, "Rx 4");
-    EXPECT_NEAR(m.at(4).forces_[1][1], 0.0, 1e-3) << "Ry 4";
+    const double EI = 2.1e7, L = 10.0, P = 1000.0, k = 1e6;
+    near(m.at(3).displacements_[1][1], -(P * L * L * L / (3.0 * EI) + P * L * L / k), 1e-5, "tip deflection");
+    near(m.at(3).displacements_[1][2], -(P * L * L / (2.0 * EI) + P * L / k), 1e-5, "tip rotation");
+    near(m.at(1).forces_[1][2], P * L, 1e-5, "clamping moment");
 }
 
 // The frame's stresses with a side load of 1e160: the plain frame's times 1e156 in state 1, theirs in state 2.
@@ -153,24 +265,75 @@ void vonMisesScaled(kelo::Fem& fem) {
 }
 
 TEST(AnalysisVerdict, EveryModelIsSolvedRightOrRefusedAsWhatItIs) {
+    Beam chimney;  // concrete, 100 m, 1e5 N across its top
+    chimney.n = 1000;
+    chimney.length = 100.0;
+    chimney.young = 3e10;
+    chimney.area = 5.6548667764616276;
+    chimney.inertia = 25.446900494077322;
+    chimney.load = 1e5;
+    Beam roof;  // steel, 60 m in elements of 5 cm
+    roof.n = 1200;
+    roof.length = 60.0;
+    roof.area = 0.027;
+    roof.inertia = 0.00171;
+    roof.load = 1e4;
+    Beam short4;  // steel, 4 m
+    short4.n = 1800;
+    short4.length = 4.0;
+    short4.area = 5e-3;
+    short4.inertia = 4e-5;
+    short4.load = 1e4;
+    Beam slanted;  // the 50 m cantilever at 30 degrees
+    slanted.angle = 30.0;
+    slanted.n = 1000;
+    Beam slantedFiner = slanted;
+    slantedFiner.n = 2000;
+
     const struct {
         std::string name;
         std::string text;
         Outcome outcome;
         std::function<void(kelo::Fem&)> check;
     } rows[] = {
-        {"cantilever of 100 elements", cantilever(100), Outcome::solved, cantileverRight},
+        {"cantilever of 100 elements", cantilever(100), Outcome::solved, cantileverRight(100)},
         // Rounding leaves a residual of a millionth of the load here: refined on the factor, the tip is exact.
-        {"cantilever of 1000 elements", cantilever(1000), Outcome::solved, cantileverRight},
-        // Refined, the displacements solve the stored system; but the rounding of the element matrices
-        // themselves moves the reactions by 2 % (5000) and more: nothing to trust to five digits.
-        {"cantilever of 5000 elements", cantilever(5000), Outcome::illConditioned, nullptr},
-        {"cantilever of 20000 elements", cantilever(20000), Outcome::illConditioned, nullptr},
-        {"square with a diagonal 1e8 times softer", square(1e8), Outcome::solved, squareRight},
-        // The diagonal's stiffness is a thousandth of the rounding of the stiff bars' terms: the reactions that
-        // balance the load are lost in the sums that make them.
-        {"square with a diagonal 1e12 times softer", square(1e12), Outcome::illConditioned, nullptr},
-        {"square with a diagonal 1e15 times softer", square(1e15), Outcome::singular, nullptr},
+        {"cantilever of 1000 elements", cantilever(1000), Outcome::solved, cantileverRight(1000)},
+        // The assembled matrix's sums alone move the tip by 3e-4 and the reactions by 4e-4: solved against the
+        // exact sums of the elements' stiffness, it is exact again.
+        {"cantilever of 1500 elements", cantilever(1500), Outcome::solved, cantileverRight(1500)},
+        {"cantilever of 5000 elements", cantilever(5000), Outcome::solved, cantileverRight(5000)},
+        // Plain refinement on the back-end's factor does not converge here (its corrections grow); conjugate
+        // gradients on the factors do.
+        {"cantilever of 20000 elements", cantilever(20000), Outcome::solved, cantileverRight(20000)},
+        {"chimney of 1000 elements", chimney.text(), Outcome::solved, beamRight(chimney)},
+        {"roof cantilever of 1200 elements", roof.text(), Outcome::solved, beamRight(roof)},
+        // Solved on one solver path and refused on the other before.
+        {"cantilever of 4 m in 1800 elements", short4.text(), Outcome::solved, beamRight(short4)},
+        // Turned, every element's matrix rounds in its turned axes: a few units of the last place of 12 E I / h^3
+        // that no longer cancel along a rigid motion. In 1000 elements the results keep four figures and more
+        // (the reaction 2e-5 off); in 2000 they are spoilt in the fourth, though the structure is as sound.
+        {"cantilever at 30 degrees in 1000 elements", slanted.text(), Outcome::solved, beamRight(slanted, 1e-4)},
+        {"cantilever at 30 degrees in 2000 elements", slantedFiner.text(), Outcome::illConditioned, nullptr},
+        // The foundation takes the load: the balance counts what it sends to the ground. Every element is exact,
+        // so every fineness gives the closed form, as far as the element's matrix carries the foundation: in
+        // lines of 1 cm a modulus of 1e3 is a few hundred units of the last place of the bending terms.
+        {"beam on a stiff foundation in 1000 lines", foundation(1e7, 1000), Outcome::solved,
+         foundationRight(1e7, 1000)},
+        {"beam on a soft foundation in 100 lines", foundation(1e3, 100), Outcome::solved, foundationRight(1e3, 100)},
+        {"pinned beam on a soft foundation in 100 lines", foundation(1e3, 100, true), Outcome::solved,
+         pinnedFoundationRight(1e3, 100)},
+        {"beam on a soft foundation in 1000 lines", foundation(1e3, 1000), Outcome::illConditioned, nullptr},
+        {"beam on a foundation sliding along itself", foundation(1e3, 100, false, true), Outcome::singular, nullptr},
+        {"cantilever on a rotational spring in 2000 elements", springRoot(2000), Outcome::solved, springRootRight},
+        {"square with a diagonal as stiff", square(1.0), Outcome::solved, squareRight(1.0)},
+        {"square with a diagonal 1e8 times softer", square(1e8), Outcome::solved, squareRight(1e8)},
+        // The diagonal's stiffness is a thousandth (1e12) and less than a unit (1e15) of the last place of the
+        // stiff bars' terms that it is summed with; the exact sums keep it, and the corner drops by 6.6e7 m and
+        // 6.6e10 m as the diagonal lets it.
+        {"square with a diagonal 1e12 times softer", square(1e12), Outcome::solved, squareRight(1e12)},
+        {"square with a diagonal 1e15 times softer", square(1e15), Outcome::solved, squareRight(1e15)},
+        {"square without its diagonal", square(0.0), Outcome::singular, nullptr},
         {"frame pinned at one foot", portal({{"1,4 0 0 0 0", "1 0 0 0 LIBRE"}}), Outcome::singular, nullptr},
         {"frame held in x at one foot", portal({{"1,4 0 0 0 0", "1 0 0 LIBRE LIBRE"}}), Outcome::singular, nullptr},
         {"hinge chain", hingeChain(), Outcome::singular, nullptr},

@@ -62,8 +62,8 @@ struct Line : Truss {
 
 // How the driver reports what the back-end did: a memory failure while copying is the memory error (kind 4),
 // any other failure there the copy's error; a failed factorisation is singular where the system is a
-// mechanism, and ill-conditioned where the system's own order factorises it (the back-end's order failed it);
-// the skyline's estimate beyond the limit is ill-conditioned with that estimate.
+// mechanism, and solved on the skyline in the system's own order where the back-end's failed a sound one
+// (without a limit); with a limit, the skyline's estimate beyond it is ill-conditioned with that estimate.
 TEST(Solve, FailuresOfTheBackEnd) {
     const std::string copying = "Error en asignación de memoria: Copiando sistema de ecuaciones";
     auto failing = [](double estimate) {
@@ -78,24 +78,26 @@ TEST(Solve, FailuresOfTheBackEnd) {
         std::function<void()> copy;
         std::function<bool(kelo::Fem*)> solve;
         bool throwOnError;
-        int kind;             // -1: no error, solve returns true
+        double limit;
+        int kind;             // -1: no error, solve returns true; -2: solved
         std::string message;  // the whole message, or its start ending in ")"
     } cases[] = {
-        {"copy out of memory", false, [] { throw std::bad_alloc(); }, nullptr, false, 4, copying},
+        {"copy out of memory", false, [] { throw std::bad_alloc(); }, nullptr, false, 0.0, 4, copying},
         {"copy raises a memory error", false, [] { throw kelo::Error("Error en asignación de memoria: Vector", 4); },
-         nullptr, true, 4, copying},
-        {"copy fails otherwise", false, [] { throw std::runtime_error("x"); }, nullptr, true, 3, copying},
-        {"a mechanism fails", true, nullptr, failing(0.0), true, 3,
+         nullptr, true, 0.0, 4, copying},
+        {"copy fails otherwise", false, [] { throw std::runtime_error("x"); }, nullptr, true, 0.0, 3, copying},
+        {"a mechanism fails", true, nullptr, failing(0.0), true, 0.0, 3,
          "Error en análisis: Sistema de ecuaciones (estado 1) con matriz de rigidez singular"},
-        {"a sound system fails", false, nullptr, failing(0.0), true, 3,
+        {"a sound system fails", false, nullptr, failing(0.0), true, 0.0, -2, ""},
+        {"a sound system fails within a limit", false, nullptr, failing(0.0), true, 1e10, 3,
          "Error en análisis: Sistema de ecuaciones mal condicionado (estado 1)"},
-        {"ill-conditioned", false, nullptr, failing(1.5e12), true, 3,
+        {"ill-conditioned", false, nullptr, failing(1.5e12), true, 1e10, 3,
          "Error en análisis: Sistema de ecuaciones mal condicionado (estado 1) (número de condición = 1.5e+12)"},
-        {"failure without throwing", true, nullptr, failing(0.0), false, -1, ""},
+        {"failure without throwing", true, nullptr, failing(0.0), false, 0.0, -1, ""},
         {"an error of the back-end", false, nullptr,
-         [](kelo::Fem*) -> bool { throw kelo::Error("Error en asignación de memoria: Matriz", 4); }, false, 4,
+         [](kelo::Fem*) -> bool { throw kelo::Error("Error en asignación de memoria: Matriz", 4); }, false, 0.0, 4,
          "Error en asignación de memoria: Matriz"},
-        {"anything else", false, nullptr, [](kelo::Fem*) -> bool { throw std::runtime_error("x"); }, false, 3,
+        {"anything else", false, nullptr, [](kelo::Fem*) -> bool { throw std::runtime_error("x"); }, false, 0.0, 3,
          "Error indeterminado en solver"},
     };
     for (const Case& c : cases) {
@@ -104,11 +106,19 @@ TEST(Solve, FailuresOfTheBackEnd) {
         ScriptedSolve solve(&model);
         if (c.copy) solve.copy = c.copy;
         if (c.solve) solve.solve_ = c.solve;
+        if (c.kind == -2) {
+            // The loads P move node 1 by P / k in X.
+            EXPECT_FALSE(solve.solve(nullptr, c.throwOnError, c.limit));
+            EXPECT_NEAR(model.u(1, 0, 1), 5.0 / 2e8, 1e-20);
+            EXPECT_NEAR(model.u(1, 0, 2), 7.0 / 2e8, 1e-20);
+            EXPECT_NEAR(model.force(0, 0, 1), -5.0, 1e-9);
+            continue;
+        }
         if (c.kind < 0) {
-            EXPECT_TRUE(solve.solve(nullptr, c.throwOnError, 0.0));
+            EXPECT_TRUE(solve.solve(nullptr, c.throwOnError, c.limit));
         } else {
             try {
-                solve.solve(nullptr, c.throwOnError, 0.0);
+                solve.solve(nullptr, c.throwOnError, c.limit);
                 ADD_FAILURE() << "no error";
             } catch (const kelo::Error& e) {
                 EXPECT_EQ(e.kind_, c.kind);
@@ -199,7 +209,7 @@ TEST(Solve, StatesSolvedBeforeAFailureKeepTheirResults) {
     ScriptedSolve solve(&model);
     int calls = 0;
     solve.solve_ = [&](kelo::Fem*) { return ++calls == 2 || solve.solveReally(); };
-    EXPECT_TRUE(solve.solve(nullptr, false, 0.0));
+    EXPECT_TRUE(solve.solve(nullptr, false, 1e10));
     EXPECT_NEAR(model.u(1, 0, 1), 5.0 / barStiffness, 1e-20);
     EXPECT_EQ(model.u(1, 0, 2), 0.0);
 }

@@ -180,3 +180,40 @@ TEST(WinklerBar, FoundationOutsideTheModelIsADataError) {
     expectDataError([&space] { space.bar->calculateStiffness(0); },
                     "Error en datos: Elemento [4] sobre medio elástico en tres dimensiones");
 }
+
+// What the bar sends to its foundation is what the end forces of its stiffness sum to (force and moment about the
+// start node), for short and long bars and turned ones; and where those end forces cancel (a foundation far
+// softer than the bar's bending), it keeps the figures they lose: a bar moved across itself takes k L times the
+// move.
+TEST(WinklerBar, GroundForceIsWhatTheEndForcesSumTo) {
+    const double ends[6] = {0.3, -0.7, 0.2, -0.1, 0.5, -0.4};
+    for (double angle : {0.0, 0.5236}) {
+        for (double L : {0.3, 3.0, 40.0}) {  // λ = 1: the power series, the exponentials, a long bar
+            SCOPED_TRACE("angle " + std::to_string(angle) + ", length " + std::to_string(L));
+            Winkler f(L, 4.0);
+            f.b->coordinates_[0] = L * std::cos(angle);
+            f.b->coordinates_[1] = L * std::sin(angle);
+            f.bar->fullMatrices(false);
+            f.bar->calculateStiffness(0);
+            double forces[6] = {};
+            for (int i = 0; i < 6; ++i)
+                for (int j = 0; j < 6; ++j) forces[i] += f.bar->stiffness_(i, j) * ends[j];
+            const double fx = forces[0] + forces[3], fy = forces[1] + forces[4];
+            const double m = forces[2] + forces[5] + f.b->coordinates_[0] * forces[4] - f.b->coordinates_[1] * forces[3];
+            double out[3];
+            f.bar->groundForce(ends, out);
+            const double size = std::abs(fx) + std::abs(fy) + std::abs(m) / L;
+            EXPECT_NEAR(out[0], fx, 1e-9 * size);
+            EXPECT_NEAR(out[1], fy, 1e-9 * size);
+            EXPECT_NEAR(out[2], m, 1e-9 * size * L);
+        }
+    }
+    // E I = 1, k = 1e-12, L = 1: the bending terms are 1e13 times the foundation's share.
+    Winkler soft(1.0, 1e-12);
+    const double across[6] = {0.0, 2.0, 0.0, 0.0, 2.0, 0.0};
+    double out[3];
+    soft.bar->groundForce(across, out);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_NEAR(out[1], 2e-12, 1e-12 * 2e-12);
+    EXPECT_NEAR(out[2], 1e-12, 1e-12 * 1e-12);  // about the start node, at mid-length
+}
