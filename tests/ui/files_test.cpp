@@ -227,6 +227,14 @@ std::string scriptedGrid(double x0, double y0, double length, double height) {
     return text;
 }
 
+// Component k of a point's restraint and load in load state 1, as the window's table takes them.
+bool fixedIn(const kelo::Point* p, int k) {
+    return p->restrained_.rows() > 1 && k < p->restrained_[1].size() && p->restrained_[1][k];
+}
+double loadIn(const kelo::Point* p, int k) {
+    return p->globalLoads_.rows() > 1 && k < p->globalLoads_[1].size() ? p->globalLoads_[1][k] : 0.0;
+}
+
 // The run tools build a data file's model the way the window opens it, so that their runs are the window's: the
 // window writes 16 significant digits of each joint's fraction of the domain, which moves joints of such a file
 // by a rounding, and a run from joints moved by a rounding may take another path.
@@ -256,10 +264,11 @@ TEST_F(FileTest, TheRunToolsOpenADataFileIntoTheModelTheWindowBuildsFromIt) {
             ASSERT_NE(theirs, nullptr);
             for (int k = 0; k < 2; ++k) {
                 EXPECT_EQ(mine->coordinates_[k], theirs->coordinates_[k]) << i << k;
-                EXPECT_EQ(mine->movable_[k], theirs->movable_[k]) << i << k;
-                EXPECT_EQ(mine->restrained_[1][k], theirs->restrained_[1][k]) << i << k;
-                EXPECT_EQ(mine->globalLoads_[1][k], theirs->globalLoads_[1][k]) << i << k;
-                if (mine->movable_[k]) {
+                const bool movable = k < mine->movable_.size() && mine->movable_[k];
+                EXPECT_EQ(movable, k < theirs->movable_.size() && theirs->movable_[k]) << i << k;
+                EXPECT_EQ(fixedIn(mine, k), fixedIn(theirs, k)) << i << k;
+                EXPECT_EQ(loadIn(mine, k), loadIn(theirs, k)) << i << k;
+                if (movable) {
                     EXPECT_EQ(mine->lowerLimits_[k], theirs->lowerLimits_[k]) << i << k;
                     EXPECT_EQ(mine->upperLimits_[k], theirs->upperLimits_[k]) << i << k;
                 }
