@@ -138,7 +138,8 @@ void Optimization::variableFrame() {
     // The model's box: the design domain, or the joints' own extent where no domain is given.
     for (int i = 0; i < d; ++i) {
         variableOrigin_[i] = i < model.boxMin_.size() ? model.boxMin_[i] : 0.0;
-        variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
+        variableScale_[i] =
+            std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, model.fromLengthUnit(1e-12, 1));
         variableOnJoints_[i] = false;
     }
     // A domain far wider than the truss (limits that bind nothing, written as huge numbers) leaves the joints a
