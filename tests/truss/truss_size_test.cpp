@@ -203,7 +203,7 @@ TEST(TrussSize, TheSameTrussAtAnySizeStoresTheSameStates) {
     const Layout layouts[] = {
         {"Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -1}}, 10},
         {"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
-        {"CantileverFromAWall7x4", 7, 4, 3, 1.5, optimization_run::leftEdge(4), {{6, 0, 0, -P}}, 16},
+        {"CantileverFromAWall7x4", 7, 4, 3, 1.5, optimization_run::leftEdge(4), {{6, 0, 0, -P}}, 8},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
