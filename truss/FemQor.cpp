@@ -48,6 +48,8 @@ FemQor::FemQor()
       freeDofs_(0),
       totalDofs_(0),
       boxExtent_(0.0),
+      lengthExponent_(0),
+      lengthUnit_(1.0),
       started_(false),
       finished_(false),
       stopped_(true),

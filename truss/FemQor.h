@@ -86,6 +86,18 @@ public:
     double boxExtent_;               // largest component of boxSize_: the scale of relative tolerances
     // The most boxExtent_ may be, in times the largest side of the points' own box.
     static constexpr double FAR_BOX = 64.0;
+    // The truss's own length unit, 10^lengthExponent_: the power of ten at or below the extent of the points'
+    // own box (boxExtent_ when they span none), as one picks metres or millimetres to write a truss in; 1 for
+    // a truss from 1 to 10 across. Tolerances that are lengths are set for a truss written in that unit and
+    // are taken in it, and the topology programme is written in it: the same truss written in millimetres
+    // rather than in metres is judged alike, and one from 1 to 10 across keeps every digit it had.
+    int lengthExponent_;
+    double lengthUnit_;
+    static int lengthExponentOf(double extent);
+    // A quantity of the given power of length (1 a length; 2 a force or an area, as stresses stay; 3 a mass)
+    // in the unit's power, and back: one rounding, by an exact power of ten.
+    double inLengthUnit(double value, int power) const;
+    double fromLengthUnit(double value, int power) const;
 
     // ---- Run flags and status ----
     bool started_;                   // a run has started on this model

@@ -21,8 +21,8 @@ int FemQor::nodeAxeSymmetry(Node* n) {
     }
     if (everyHeld) return -1;
     const Vector<double>& x = n->coordinates_;
-    auto near = [](const Vector<double>& limits, int i, double value) {
-        return i < limits.size() && std::fabs(value - limits[i]) < 1e-6;
+    auto near = [this](const Vector<double>& limits, int i, double value) {
+        return i < limits.size() && std::fabs(value - limits[i]) < fromLengthUnit(1e-6, 1);
     };
     const bool onX = x.size() > 0 && (((symmetryX_ & 0x11) && near(borderLower_, 0, x[0])) ||
                                       ((symmetryX_ & 0x22) && near(borderUpper_, 0, x[0])));

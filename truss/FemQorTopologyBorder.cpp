@@ -136,7 +136,8 @@ bool FemQor::DividirElementos(Vector<Node*>& joints) {
     if (joints.size() < 2) return false;
     const Vector<double>& p0 = joints[0]->coordinates_;
     const Vector<double>& p1 = joints[1]->coordinates_;
-    if (std::fabs(p1[0] - p0[0]) < 1e-6 && std::fabs(p1[1] - p0[1]) < 1e-6) return false;
+    const double near = fromLengthUnit(1e-6, 1);
+    if (std::fabs(p1[0] - p0[0]) < near && std::fabs(p1[1] - p0[1]) < near) return false;
     const double theta = std::atan2(p1[1] - p0[1], p1[0] - p0[0]);
     const double c = std::cos(theta), s = std::sin(theta);
     const int n = joints.size();
@@ -217,7 +218,7 @@ void FemQor::ComprobarAlineacionPuntos() {
     std::vector<double> along(P.size());
     for (size_t i = 0; i < P.size(); ++i) {
         const double dx = P[i]->coordinates_[0] - x0, dy = P[i]->coordinates_[1] - y0;
-        if (std::fabs(s * dx - c * dy) >= 1e-6) return;
+        if (std::fabs(s * dx - c * dy) >= fromLengthUnit(1e-6, 1)) return;
         along[i] = c * dx + s * dy;
     }
     for (size_t i = 0; i < P.size(); ++i)

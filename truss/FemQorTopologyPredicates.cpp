@@ -109,7 +109,7 @@ bool FemQor::ExisteElementoSuperpuesto(Node* a, Node* b) {
         const double vx = pb[0] - pk[0], vy = pb[1] - pk[1];
         const double lu = std::sqrt(ux * ux + uy * uy);
         const double lv = std::sqrt(vx * vx + vy * vy);
-        if (!(lu * lv > 1e-12)) continue;
+        if (!(lu * lv > fromLengthUnit(1e-12, 2))) continue;
         // Only a joint between a and b (the two directions from it nearly opposite) matters.
         if (!((ux * vx + uy * vy) / (lu * lv) < -0.999)) continue;
         const Vector<Element*>& bars = k->elements_;
@@ -212,14 +212,15 @@ bool FemQor::NumeroCrucesElemento(Node* j1, Node* j2, Element* e1, Element* e2, 
 
 namespace {
 
-// HayElementoSuperpuesto over `count` bars, bar(i) giving the BarLine of bar i.
+// HayElementoSuperpuesto over `count` bars, bar(i) giving the BarLine of bar i; distances within `near`
+// (1e-6 in the model's length unit) count as none.
 template <class Bar>
-bool overlapping(const Node* j1, const Node* j2, int count, Bar bar) {
+bool overlapping(const Node* j1, const Node* j2, int count, double near, Bar bar) {
     const Vector<double>& p1 = j1->coordinates_;
     const Vector<double>& p2 = j2->coordinates_;
     double sx = p2[0] - p1[0], sy = p2[1] - p1[1];
     const double length = std::sqrt(sx * sx + sy * sy);
-    if (length < 1e-6) return false;
+    if (length < near) return false;
     sx /= length;
     sy /= length;
     for (int i = 0; i < count; ++i) {
@@ -228,7 +229,7 @@ bool overlapping(const Node* j1, const Node* j2, int count, Bar bar) {
         const double* d = e.direction;
         const double* a = e.start;
         if (std::fabs(d[0] * sy - d[1] * sx) <= 1e-6 &&
-            std::fabs((a[0] - p1[0]) * sy - (a[1] - p1[1]) * sx) < 1e-6)
+            std::fabs((a[0] - p1[0]) * sy - (a[1] - p1[1]) * sx) < near)
             return true;
     }
     return false;
@@ -237,7 +238,7 @@ bool overlapping(const Node* j1, const Node* j2, int count, Bar bar) {
 }  // namespace
 
 bool FemQor::HayElementoSuperpuesto(Node* j1, Node* j2) {
-    return overlapping(j1, j2, elements_.size(), [this](int i) {
+    return overlapping(j1, j2, elements_.size(), fromLengthUnit(1e-6, 1), [this](int i) {
         Element* e = elements_[i];
         const Vector<double>& d = rotationElement(e);
         const Vector<double>& a = e->nodes_[0]->coordinates_;
@@ -257,7 +258,7 @@ std::vector<FemQor::BarLine> FemQor::barLines() {
 }
 
 bool FemQor::HayElementoSuperpuesto(Node* j1, Node* j2, const std::vector<BarLine>& lines) {
-    return overlapping(j1, j2, static_cast<int>(lines.size()),
+    return overlapping(j1, j2, static_cast<int>(lines.size()), fromLengthUnit(1e-6, 1),
                        [&lines](int i) { return lines[static_cast<std::size_t>(i)]; });
 }
 
@@ -331,6 +332,38 @@ void FemQor::NormalPlanoNodo(Node*, Vector<double>& normal) {
     if (numDimensions() == 2) normal[0] = 1.0;
 }
 
+namespace {
+
+// The most the length unit's exponent may be either way: a mass is the unit cubed, and 10^21 is still exact.
+constexpr int largestLengthExponent = 7;
+
+// 10^n, exact for n from 0 to 22.
+double powerOfTen(int n) {
+    double p = 1.0;
+    for (int i = 0; i < n; ++i) p *= 10.0;
+    return p;
+}
+
+}  // namespace
+
+int FemQor::lengthExponentOf(double extent) {
+    if (!(extent > 0.0) || !std::isfinite(extent)) return 0;
+    int k = 0;
+    while (k < largestLengthExponent && extent >= powerOfTen(k + 1)) ++k;
+    while (k > -largestLengthExponent && extent < 1.0 / powerOfTen(-k)) --k;
+    return k;
+}
+
+double FemQor::inLengthUnit(double value, int power) const {
+    const int n = lengthExponent_ * power;
+    return n >= 0 ? value / powerOfTen(n) : value * powerOfTen(-n);
+}
+
+double FemQor::fromLengthUnit(double value, int power) const {
+    const int n = lengthExponent_ * power;
+    return n >= 0 ? value * powerOfTen(n) : value / powerOfTen(-n);
+}
+
 void FemQor::CalcularLimitesMaximos() {
     if (points_.size() == 0) return;
     const int d = numDimensions();
@@ -375,6 +408,9 @@ void FemQor::CalcularLimitesMaximos() {
     // nothing) would make those tolerances as wide as the truss itself along the others, and joints a grid
     // apart would count as one. The extent then stays within reach of the points' own box.
     if (ownExtent > 0.0 && boxExtent_ > FAR_BOX * ownExtent) boxExtent_ = FAR_BOX * ownExtent;
+    // The unit is the truss's own: that of the points' box, however wide the limits were written.
+    lengthExponent_ = lengthExponentOf(ownExtent > 0.0 ? ownExtent : boxExtent_);
+    lengthUnit_ = fromLengthUnit(1.0, 1);
 
     activeAreaMin_ = noLimit;
     activeAreaMax_ = 0.0;

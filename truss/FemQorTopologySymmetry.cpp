@@ -77,8 +77,9 @@ void FemQor::addNodesSymmetry(int mode) {
         const Vector<double>& F = p->globalLoads_[1];
         const double fx = F[0], fy = F.size() > 1 ? F[1] : 0.0;
         const double x = J->coordinates_[0], y = J->coordinates_[1];
-        const bool onX0 = std::fabs(x - lower[0]) < 1e-6, onX1 = std::fabs(x - upper[0]) < 1e-6;
-        const bool onY0 = std::fabs(y - lower[1]) < 1e-6, onY1 = std::fabs(y - upper[1]) < 1e-6;
+        const double near = fromLengthUnit(1e-6, 1);
+        const bool onX0 = std::fabs(x - lower[0]) < near, onX1 = std::fabs(x - upper[0]) < near;
+        const bool onY0 = std::fabs(y - lower[1]) < near, onY1 = std::fabs(y - upper[1]) < near;
         if (((X & 1) && onX0 && fx != 0.0) || ((X & 2) && onX1 && fx != 0.0) || ((Y & 4) && onY0 && fy != 0.0) ||
             ((Y & 8) && onY1 && fy != 0.0) || ((X & 0x10) && onX0 && fy != 0.0) ||
             ((X & 0x20) && onX1 && fy != 0.0) || ((Y & 0x40) && onY0 && fx != 0.0) ||

@@ -90,6 +90,18 @@ bool Optimization::isInfeasible(double objective) {
     return objective == infeasible_ || std::fabs(objective - infeasible_) < 1e-15;
 }
 
+bool Optimization::heavier(double candidate, double reference) {
+    if (isInfeasible(candidate)) return !isInfeasible(reference);
+    if (isInfeasible(reference)) return false;
+    return candidate > reference;
+}
+
+double Optimization::massRatio(double candidate, double reference) {
+    const bool marked = isInfeasible(candidate), markedReference = isInfeasible(reference);
+    if (marked || markedReference) return marked == markedReference ? 1.0 : marked ? infeasible_ : 0.0;
+    return candidate / reference;
+}
+
 ElementMatrixBarLinkQor* Optimization::trussBar(Element* e) { return static_cast<ElementMatrixBarLinkQor*>(e); }
 
 bool Optimization::restrainedComponent(const Node* n, int k) {

@@ -302,6 +302,12 @@ public:
 
     // The objective marks a topology that cannot be used.
     static bool isInfeasible(double objective);
+    // Comparisons of two objectives in which the marker means "heavier than any truss", whatever the truss's
+    // size: a mass in millions of tonnes, or in grams, may well exceed the marker's value. heavier: candidate >
+    // reference; massRatio: candidate / reference, with 1 for two markers, a huge ratio for a marker against a
+    // mass and 0 for a mass against a marker.
+    static bool heavier(double candidate, double reference);
+    static double massRatio(double candidate, double reference);
 
 protected:
     // The run loop itself: optimize() without the translation of failed allocations and without the exit of a

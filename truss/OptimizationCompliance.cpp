@@ -38,6 +38,8 @@ OptimizationCompliance::Layout OptimizationCompliance::layOut() const {
     const Vector<Element*>& active = model.activeElements();
     layout.rowBars.assign(active.data_, active.data_ + active.size());
     const int rows = static_cast<int>(layout.rowBars.size());
+    layout.lines.reserve(static_cast<std::size_t>(rows));
+    for (const Element* bar : layout.rowBars) layout.lines.push_back(programmeLine(bar));
 
     // Each joint's rows, in row order: the entries of a column follow the bars' list order, as a scan of the
     // whole list for the bars that end at the joint would give them, at the cost of the active bars only.
@@ -71,28 +73,53 @@ OptimizationCompliance::Layout OptimizationCompliance::layOut() const {
             if (restrainedComponent(joint, k)) continue;
             ++layout.columns;
             for (int q = firstRow[static_cast<std::size_t>(n)]; q < firstRow[static_cast<std::size_t>(n) + 1]; ++q) {
-                const auto* bar = static_cast<const ElementMatrixBar*>(
-                    layout.rowBars[static_cast<std::size_t>(jointRows[static_cast<std::size_t>(q)])]);
-                if (std::fabs(bar->rotation_[0][k]) > 1e-12) ++layout.nonZeros;
+                const BarLine& line = layout.lines[static_cast<std::size_t>(jointRows[static_cast<std::size_t>(q)])];
+                if (k < 3 && std::fabs(line.direction[k]) > 1e-12) ++layout.nonZeros;
             }
         }
     }
     return layout;
 }
 
+OptimizationCompliance::BarLine OptimizationCompliance::programmeLine(const Element* e) const {
+    const auto* bar = static_cast<const ElementMatrixBar*>(e);
+    BarLine line{{0.0, 0.0, 0.0}, bar->length_};
+    const Vector<double>& c = bar->rotation_[0];
+    const FemQor& model = *model_;
+    if (model.lengthExponent_ == 0) {
+        for (int k = 0; k < c.size() && k < 3; ++k) line.direction[k] = c[k];
+        return line;
+    }
+    // As the bar computes them, from the joints' places in the unit.
+    const Vector<double>& a = bar->nodes_[0]->coordinates_;
+    const Vector<double>& b = bar->nodes_[1]->coordinates_;
+    double d[3] = {0.0, 0.0, 0.0};
+    double sum = 0.0;
+    for (int k = 0; k < a.size() && k < 3; ++k) {
+        d[k] = model.inLengthUnit(b[k], 1) - model.inLengthUnit(a[k], 1);
+        sum += d[k] * d[k];
+    }
+    line.length = std::sqrt(sum);
+    if (line.length == 0.0) line.length = 1e-12;
+    for (int k = 0; k < 3; ++k) line.direction[k] = d[k] / line.length;
+    return line;
+}
+
+double OptimizationCompliance::dualOf(double programmeDual) const { return model_->fromLengthUnit(programmeDual, 3); }
+
 void OptimizationCompliance::fillCosts(Simplex& lp, bool perturbed) const {
     FemQor& model = *model_;
     const Vector<Node*>& joints = model.nodes_;
     const int jointCount = joints.size();
     Random::srand(1);
-    const double loadMax = model.LoadMax();
+    const double loadMax = model.inLengthUnit(model.LoadMax(), 2);
     int column = 0;
     for (int n = 0; n < jointCount; ++n) {
         const Node* joint = joints[n];
         if (!joint->active_) continue;
         for (int k = 0; k < joint->dofNumbers_.size(); ++k) {
             if (restrainedComponent(joint, k)) continue;
-            const double load = appliedLoad(joint, k);
+            const double load = model.inLengthUnit(appliedLoad(joint, k), 2);
             lp.costs_[0][column] = perturbed ? loadMax * 1e-8 * Random::rand() / (-32767.0) - load : -load;
             lp.columnTypes_[column] = 0;
             ++column;
@@ -128,9 +155,10 @@ void OptimizationCompliance::fill(const Layout& layout, Simplex& lp, bool pertur
             for (int q = layout.firstRow[static_cast<std::size_t>(n)];
                  q < layout.firstRow[static_cast<std::size_t>(n) + 1]; ++q) {
                 const int r = layout.jointRows[static_cast<std::size_t>(q)];
-                const auto* bar = static_cast<const ElementMatrixBar*>(layout.rowBars[static_cast<std::size_t>(r)]);
-                if (!(std::fabs(bar->rotation_[0][k]) > 1e-12)) continue;
-                const double value = bar->rotation_[0][k] / bar->length_;
+                const Element* bar = layout.rowBars[static_cast<std::size_t>(r)];
+                const BarLine& line = layout.lines[static_cast<std::size_t>(r)];
+                if (!(k < 3 && std::fabs(line.direction[k]) > 1e-12)) continue;
+                const double value = line.direction[k] / line.length;
                 lp.matrixRows_[entry] = r + 1;
                 lp.matrixColumns_[entry] = column;
                 lp.matrixValues_[entry] = bar->nodes_[0] == joint ? -value : value;
@@ -171,8 +199,7 @@ std::vector<char> OptimizationCompliance::startingRows(const Layout& layout) {
         rows.clear();
         for (int q = layout.firstRow[n]; q < layout.firstRow[n + 1]; ++q) {
             const int r = layout.jointRows[static_cast<std::size_t>(q)];
-            const auto* bar = static_cast<const ElementMatrixBar*>(layout.rowBars[static_cast<std::size_t>(r)]);
-            rows.emplace_back(bar->length_, r);
+            rows.emplace_back(layout.lines[static_cast<std::size_t>(r)].length, r);
         }
         const auto count = std::min<std::size_t>(rows.size(), nearest);
         std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count), rows.end());
@@ -277,6 +304,7 @@ int OptimizationCompliance::Outline::degree(const std::vector<double>& duals) co
     int bars = 0;
     for (std::size_t r = 0; r < rows; ++r) {
         const RowArea& a = rowAreas[r];
+        // The programme's duals: the truss's unit changes their size, not their sign.
         if (!(areaFromDual(duals[r], a.tension, a.compression, a.length) > 0.0)) continue;
         ++bars;
         joined[static_cast<std::size_t>(rowEnds[2 * r])] = 1;
@@ -304,7 +332,7 @@ bool OptimizationCompliance::endsInfeasible(int id) {
         for (int row = 0; row < rows; ++row) {
             ElementMatrixBarLinkQor* bar = trussBar(layout.rowBars[static_cast<std::size_t>(row)]);
             double area, stress;
-            areaFromDual(bar, duals[static_cast<std::size_t>(row)], area, stress);
+            areaFromDual(bar, dualOf(duals[static_cast<std::size_t>(row)]), area, stress);
             bar->active_ = area > 0.0;
             if (bar->active_) {
                 bar->nodes_[0]->active_ = true;
@@ -547,7 +575,7 @@ void OptimizationCompliance::optimizeTopology() {
         for (int row = 0; row < rows; ++row) {
             ElementMatrixBarLinkQor* bar = trussBar(rowBars[static_cast<std::size_t>(row)]);
             double area, stress;
-            areaFromDual(bar, lp.duals_[row], area, stress);
+            areaFromDual(bar, dualOf(lp.duals_[row]), area, stress);
             bar->values_[0] = area;
             bar->stress() = stress;
             bar->axialForce() = stress * area;

@@ -63,9 +63,21 @@ public:
     static std::size_t growthStep(std::size_t rows) { return std::max<std::size_t>(200, rows / 25); }
 
 private:
+    // The programme is written in the truss's own length unit (the model's lengthUnit_): its entries from the
+    // joints' places in that unit, its costs from the loads in its square. GLPK, whose tolerances are partly
+    // absolute and whose choice among equally good vertices turns on the last digits, then meets the same
+    // numbers for the same truss written in metres or in millimetres. In the unit 1 they are the bars' own
+    // numbers. A row's dual in the model's units is the programme's times the unit cubed, as is the objective.
+    struct BarLine {
+        double direction[3];   // unit direction from the first joint to the second
+        double length;         // length in the length unit
+    };
+    BarLine programmeLine(const Element* bar) const;
+    double dualOf(double programmeDual) const;
     // Where the programme of the current topology has its rows and entries.
     struct Layout {
         std::vector<Element*> rowBars;   // row r + 1 is rowBars[r]: the active bars in list order
+        std::vector<BarLine> lines;      // the programme's view of rowBars[r]
         std::vector<int> firstRow;       // joint n's rows are jointRows[firstRow[n] .. firstRow[n + 1])
         std::vector<int> jointRows;
         std::unordered_map<const Node*, int> jointIndex;   // each joint's place in the joint list

@@ -297,7 +297,7 @@ double OptimizationCompliance::programmeBound() {
     double work = 0.0;
     for (std::size_t j = 0; j < p.costs.size(); ++j) work -= p.costs[j] * solution.primal[j];
     if (!(work > 0.0) || !std::isfinite(work)) return 0.0;
-    return work / factor;
+    return dualOf(work / factor);   // the programme's objective, in the model's units
 }
 
 double OptimizationCompliance::retryLowerBound() {

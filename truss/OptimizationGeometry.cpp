@@ -78,8 +78,9 @@ bool Optimization::OptimizarGeometria(int first, int last) {
         const bool failed = Numerical::minimize(FuncionGeometria, GradientesFuncionGeometria, start, lower, upper, x, f);
         if (f < 0.0) ++fallbackCount_;
 
-        if (objective_ > old || (objective_ / old > 0.9999999999 && variableCount_ * 0.25 > gradientEvaluations_ &&
-                                 !model_->stop_)) {
+        if (heavier(objective_, old) ||
+            (massRatio(objective_, old) > 0.9999999999 && variableCount_ * 0.25 > gradientEvaluations_ &&
+             !model_->stop_)) {
             resumeTopology(1);
             return true;
         }
@@ -138,7 +139,8 @@ void Optimization::variableFrame() {
     // The model's box: the design domain, or the joints' own extent where no domain is given.
     for (int i = 0; i < d; ++i) {
         variableOrigin_[i] = i < model.boxMin_.size() ? model.boxMin_[i] : 0.0;
-        variableScale_[i] = std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, 1e-12);
+        variableScale_[i] =
+            std::max(i < model.boxSize_.size() ? model.boxSize_[i] : 0.0, model.fromLengthUnit(1e-12, 1));
         variableOnJoints_[i] = false;
     }
     // A domain far wider than the truss (limits that bind nothing, written as huge numbers) leaves the joints a
@@ -242,6 +244,9 @@ void Optimization::functionGeometry(double* x, double& f) {
     SetGeometria(x);
     optimizeSize();
     f = objective_ / objectiveScale_;
+    // A geometry that cannot be sized must look far heavier than the truss: the marker is a mass in the
+    // truss's own unit, and the same truss written in millimetres rather than metres weighs more than it.
+    if (isInfeasible(objective_)) f = model_->fromLengthUnit(infeasible_, 3) / objectiveScale_;
 }
 
 void Optimization::SetGeometria(double* x) {

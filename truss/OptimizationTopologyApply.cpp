@@ -101,7 +101,7 @@ void Optimization::AnadirElementos(int n, Vector<Element*> bars) {
                 norm += e[c] * e[c];
             }
             norm = std::sqrt(norm);
-            if (norm < 1e-6) {
+            if (norm < m.fromLengthUnit(1e-6, 1)) {
                 score[i] = -1.0;
                 continue;
             }

@@ -12,7 +12,9 @@ namespace kelo {
 namespace {
 
 // A candidate is better only when it saves more than rounding noise.
-bool lighter(double candidate, double reference) { return candidate / reference < 0.9999999999; }
+bool lighter(double candidate, double reference) {
+    return Optimization::massRatio(candidate, reference) < 0.9999999999;
+}
 
 }  // namespace
 
@@ -218,7 +220,7 @@ bool Optimization::checkGeometry() {
     // Merged, bypassed and dropped joints leave forces and a mass that belong to the truss before: a
     // determinate result is sized again, so that what is kept, and compared, is in equilibrium.
     if (m.GradoHiperestaticidad(1) == 0 && !isInfeasible(objective_)) optimizeSize();
-    if (objective_ / old > 1.0000001 || m.GradoHiperestaticidad(1) != 0) resumeTopology(0);
+    if (massRatio(objective_, old) > 1.0000001 || m.GradoHiperestaticidad(1) != 0) resumeTopology(0);
     const int degree = m.GradoHiperestaticidad(1);
     if (degree != 0) {
         failureReset();
