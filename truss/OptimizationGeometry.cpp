@@ -78,8 +78,10 @@ bool Optimization::OptimizarGeometria(int first, int last) {
         const bool failed = Numerical::minimize(FuncionGeometria, GradientesFuncionGeometria, start, lower, upper, x, f);
         if (f < 0.0) ++fallbackCount_;
 
-        if (objective_ > old || (objective_ / old > 0.9999999999 && variableCount_ * 0.25 > gradientEvaluations_ &&
-                                 !model_->stop_)) {
+        // A geometry that cannot be sized is worse than any that can, however heavy: the marker is no mass.
+        const bool worse = isInfeasible(objective_) ? !isInfeasible(old) : !isInfeasible(old) && objective_ > old;
+        const bool notLighter = isInfeasible(objective_) || (!isInfeasible(old) && objective_ / old > 0.9999999999);
+        if (worse || (notLighter && variableCount_ * 0.25 > gradientEvaluations_ && !model_->stop_)) {
             resumeTopology(1);
             return true;
         }
@@ -242,6 +244,10 @@ void Optimization::functionGeometry(double* x, double& f) {
     SetGeometria(x);
     optimizeSize();
     f = objective_ / objectiveScale_;
+    // A geometry that cannot be sized stands far above every one that can. Its marker is no mass: divided by the
+    // mass at the start it does so while that mass is well below the marker, but a truss heavier than the marker
+    // would make such a geometry the lightest of all, which the minimiser would head for.
+    if (isInfeasible(objective_)) f = std::max(f, 8192.0);
 }
 
 void Optimization::SetGeometria(double* x) {

@@ -11,8 +11,14 @@ namespace kelo {
 
 namespace {
 
-// A candidate is better only when it saves more than rounding noise.
-bool lighter(double candidate, double reference) { return candidate / reference < 0.9999999999; }
+// A candidate is better only when it saves more than rounding noise. A truss that cannot be sized is never
+// better, and one that can is better than one that cannot: the marker of the first is no mass, and a truss
+// heavy enough weighs more than it.
+bool lighter(double candidate, double reference) {
+    if (Optimization::isInfeasible(candidate)) return false;
+    if (Optimization::isInfeasible(reference)) return true;
+    return candidate / reference < 0.9999999999;
+}
 
 }  // namespace
 
@@ -209,7 +215,10 @@ bool Optimization::checkGeometry() {
     // Merged, bypassed and dropped joints leave forces and a mass that belong to the truss before: a
     // determinate result is sized again, so that what is kept, and compared, is in equilibrium.
     if (m.GradoHiperestaticidad(1) == 0 && !isInfeasible(objective_)) optimizeSize();
-    if (objective_ / old > 1.0000001 || m.GradoHiperestaticidad(1) != 0) resumeTopology(0);
+    // A simplification that leaves a truss that cannot be sized is undone, whatever the truss weighed.
+    const bool heavier =
+        isInfeasible(objective_) ? !isInfeasible(old) : !isInfeasible(old) && objective_ / old > 1.0000001;
+    if (heavier || m.GradoHiperestaticidad(1) != 0) resumeTopology(0);
     const int degree = m.GradoHiperestaticidad(1);
     if (degree != 0) {
         failureReset();
