@@ -73,7 +73,14 @@ bool FemQor::NodosRecta(const double* line, double tol, bool move, Vector<Node*>
             if (!along) continue;
             onLine.push_back(J);
             if (!move) continue;
+            const bool moves = x[across] != onto;
             x[across] = onto;
+            // The bars of a joint that moved are measured again from its new place: a length or direction left
+            // from before would size the truss as it no longer stands, out of equilibrium and with a mass that
+            // is not its bars'.
+            if (moves)
+                for (int e = 0; e < elements_.size(); ++e)
+                    if (elements_[e]->nodes_[0] == J || elements_[e]->nodes_[1] == J) recomputeBar(elements_[e]);
             // A joint snapped onto a horizontal or vertical line stays on it, unless it is an input point's.
             const bool horizontal = l1 == 0.0, vertical = l2 == 0.0;
             if ((horizontal || vertical) && meshing.count(J) == 0) {

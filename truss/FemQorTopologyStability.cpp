@@ -224,12 +224,17 @@ bool FemQor::DesactivarNodosInestables(bool ignoreThin, bool withRestrained, boo
                 n->active_ = false;
                 ki->nodes_[0] = f0;
                 ki->nodes_[1] = fi;
+                // The first bar that now ends at f0 takes k0's place in f0's list, and any further one joins
+                // the list: a list must hold every bar that ends at its joint, or a merge of f0 would leave the
+                // bar ending at a joint that is gone.
                 Vector<Element*>& list = f0->elements_;
-                for (int k = 0; k < list.size(); ++k)
+                bool placed = false;
+                for (int k = 0; k < list.size() && !placed; ++k)
                     if (list[k] == k0) {
                         list[k] = ki;
-                        break;
+                        placed = true;
                     }
+                if (!placed) list.push_back(ki);
                 changed = true;
             }
         }
@@ -241,13 +246,24 @@ bool FemQor::DesactivarNodosInestables(bool ignoreThin, bool withRestrained, boo
 
 void FemQor::ColapsarNodos(Node* a, Node* b) {
     a->active_ = false;
-    // a's bar list stays as it was until the lists are rebuilt below.
-    const Vector<Element*> former = a->elements_;
-    for (int i = 0; i < former.size(); ++i) {
-        Element* e = former[i];
+    // Every bar that ends at a goes with it: those of a's list in its order, then any that the list does not
+    // hold. a is deleted below, and a bar left ending at it would end at nothing.
+    std::vector<Element*> former(static_cast<std::size_t>(a->elements_.size()));
+    for (int i = 0; i < a->elements_.size(); ++i) former[static_cast<std::size_t>(i)] = a->elements_[i];
+    const std::unordered_set<const Element*> listed(former.begin(), former.end());
+    for (int i = 0; i < elements_.size(); ++i)
+        if (hasEnd(elements_[i], a) && listed.count(elements_[i]) == 0) former.push_back(elements_[i]);
+    for (Element* e : former) {
         Node* f = farEnd(e, a);
+        // A bar to b (or from a to itself) would have no length once moved.
+        if (f == b || f == a) {
+            e->active_ = false;
+            continue;
+        }
+        // A bar b-f already there, or one moved there a moment ago, makes this one a duplicate.
         bool duplicate = false;
-        for (int j = 0; j < b->elements_.size() && !duplicate; ++j) duplicate = hasEnd(b->elements_[j], f);
+        for (int j = 0; j < elements_.size() && !duplicate; ++j)
+            duplicate = elements_[j] != e && joins(elements_[j], b, f);
         if (duplicate) {
             // b already has a bar to f: it takes over this bar's area.
             e->active_ = false;
@@ -262,10 +278,8 @@ void FemQor::ColapsarNodos(Node* a, Node* b) {
         else e->nodes_[1] = b;
         recomputeBar(e);
     }
-    for (int i = 0; i < former.size(); ++i) {
-        Element* e = former[i];
+    for (Element* e : former)
         if (e->active_ && fullyFixed(e->nodes_[0], false) && fullyFixed(e->nodes_[1], false)) e->active_ = false;
-    }
     auto tidy = [this] {
         EliminarNodosInactivos(false);
         EliminarElementosInactivos();
@@ -274,7 +288,8 @@ void FemQor::ColapsarNodos(Node* a, Node* b) {
     };
     tidy();
 
-    // Chain reduction: a free, unloaded joint between exactly two bars is replaced by one bar.
+    // Chain reduction: a free, unloaded joint between exactly two bars is replaced by one bar; two bars to one
+    // far joint would make a bar of no length, and both go.
     for (int i = 0; i < nodes_.size(); ++i) {
         Node* n = nodes_[i];
         if (!n->active_ || n->elements_.size() != 2 || anyRestrained(n)) continue;
@@ -287,9 +302,13 @@ void FemQor::ColapsarNodos(Node* a, Node* b) {
         Node* f0 = farEnd(first, n);
         Node* f1 = farEnd(second, n);
         n->active_ = false;
-        first->nodes_[0] = f0;
-        first->nodes_[1] = f1;
-        recomputeBar(first);
+        if (f0 == f1) {
+            first->active_ = false;
+        } else {
+            first->nodes_[0] = f0;
+            first->nodes_[1] = f1;
+            recomputeBar(first);
+        }
         second->active_ = false;
         tidy();
     }

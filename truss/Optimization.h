@@ -243,6 +243,12 @@ public:
     // Removes the clutter a geometry pass leaves, re-stabilises and re-solves, and tries to move one zero-force
     // bar; true when the structure changed or must be evaluated again (always with objective_ infeasible).
     bool SimplificarEstructura();
+    // Joints closer to each other than the coincidence tolerance (a geometry pass may drive a joint onto
+    // another) become one, and the truss is solved again; when that gives no statically determinate truss that
+    // can be sized, the truss is left as it was. True when joints were merged and kept merged.
+    bool mergeCoincidentJoints();
+    // Two joints closer than this fraction of the model's extent stand at one place.
+    static constexpr double coincidence_ = 1e-5;
 
     // ---- Topology step and run loop ----
     // Runs iterations until the iteration limit, a pause, one iteration in single-step mode, or no better

@@ -135,6 +135,7 @@ void Optimization::optimizeSteps() {
         }
         if (m.stop_) return initialPauseExit();
         TrazarGeometria("Geometría inicial óptima", false);
+        mergeCoincidentJoints();
         ++iteration_;
         saveResultsMatrices();
         firstCall_ = false;
@@ -218,6 +219,7 @@ void Optimization::optimizeSteps() {
         optimizeTopologyPostgeometry(row);
         if (m.stop_) return pauseExit();
 
+        mergeCoincidentJoints();
         ++iteration_;
         saveResultsMatrices();
         if (m.singleStep_ && iteration_ < m.iterationLimit_) return pauseExit();

@@ -7,6 +7,7 @@
 #include "kelo/core/Error.h"
 #include "kelo/elements/Element.h"
 #include "kelo/model/Node.h"
+#include "kelo/model/Point.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
@@ -369,6 +370,73 @@ bool Optimization::SimplificarEstructura() {
         }
     }
     return result;
+}
+
+bool Optimization::mergeCoincidentJoints() {
+    FemQor& model = *model_;
+    const int dimensions = model.numDimensions();
+    const double tolerance = coincidence_ * model.boxExtent_;
+    // A joint may go into another that holds it as it held itself: it carries no load, every component it has
+    // restrained is restrained in the other, and it meshes no point that the data support or load (such a point
+    // keeps its joint). Of two that may each go, the one with fewer bars goes, the later of two with as many.
+    auto dataJoint = [&](const Node* n) {
+        for (int p = 0; p < model.points_.size(); ++p) {
+            const Point* point = model.points_[p];
+            if (point->node_ != n) continue;
+            if (point->restrained_.rows() > 1)
+                for (int k = 0; k < point->restrained_[1].size(); ++k)
+                    if (point->restrained_[1][k]) return true;
+            if (point->globalLoads_.rows() > 1)
+                for (int k = 0; k < point->globalLoads_[1].size(); ++k)
+                    if (point->globalLoads_[1][k] != 0.0) return true;
+        }
+        return false;
+    };
+    auto restrained = [](const Node* n, int k) {
+        return n->restrained_.rows() > 1 && k < n->restrained_[1].size() && n->restrained_[1][k];
+    };
+    auto mayGoInto = [&](const Node* gone, const Node* kept) {
+        if (!unloaded(gone) || dataJoint(gone)) return false;
+        for (int k = 0; k < dimensions; ++k)
+            if (restrained(gone, k) && !restrained(kept, k)) return false;
+        return true;
+    };
+    bool saved = false;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int i = 0; i < model.nodes_.size() && !merged; ++i) {
+            Node* q = model.nodes_[i];
+            if (!q->active_) continue;
+            for (int j = i + 1; j < model.nodes_.size() && !merged; ++j) {
+                Node* r = model.nodes_[j];
+                if (!r->active_ || !(distance(q, r) < tolerance)) continue;
+                const bool qGoes = mayGoInto(q, r), rGoes = mayGoInto(r, q);
+                if (!qGoes && !rGoes) continue;
+                if (!saved) {
+                    saveTopology(0);
+                    saved = true;
+                }
+                if (rGoes && (!qGoes || q->elements_.size() >= r->elements_.size())) model.ColapsarNodos(r, q);
+                else model.ColapsarNodos(q, r);
+                merged = true;
+            }
+        }
+    }
+    if (!saved) return false;
+
+    // The merged truss is solved again: by the programme when the merge left more bars than it needs, and
+    // sized from its own forces once it is statically determinate.
+    eliminateNodesUnstablesElementsInactives();
+    if (model.GradoHiperestaticidad(1) > 0) {
+        optimizeTopology();
+        if (!isInfeasible(objective_)) eliminateNodesUnstablesElementsInactives();
+    }
+    if (model.GradoHiperestaticidad(1) == 0) optimizeSize();
+    if (model.GradoHiperestaticidad(1) != 0 || isInfeasible(objective_)) {
+        resumeTopology(0);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kelo

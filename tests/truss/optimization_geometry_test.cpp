@@ -299,6 +299,52 @@ TEST(OptimizationGeometry, RejectedPassIsUndoneAndRetriedFiveTimes) {
     EXPECT_EQ(run.model.elements_.size(), 2);
 }
 
+// The marker of a truss that cannot be sized is no mass, and a truss may weigh more than it: the apex truss as
+// given, and carrying 1e8 times the load (7.5e9, above the marker 2147483647). A geometry that cannot be sized
+// is far above every one that can in the objective of a geometry pass; a pass that finds only such geometries
+// away from its start is undone, and so is a geometry check whose simplification leaves a truss that cannot be
+// sized.
+TEST(OptimizationGeometry, AGeometryThatCannotBeSizedIsNeverTakenForALightOne) {
+    for (const double P : {1.0, 1e8}) {
+        SCOPED_TRACE(P);
+        Truss run(apexText(P, 0.5, 0.1, 3.0));
+        Scripted& o = *run.script();
+        const kelo::Node* apex = run.model.points_[2]->node_;
+        o.initialize();
+        o.optimizeTopology();
+        const double start = o.objective_;
+        ASSERT_TRUE(close(start, apexMass(P, 0.5)));
+        auto cannotBeSized = [](Scripted& s) { s.objective_ = Optimization::infeasible_; };
+        auto cannotBeSizedAway = [apex](Scripted& s) {
+            if (std::fabs(apex->coordinates_[1] - 0.5) > 1e-6) s.objective_ = Optimization::infeasible_;
+        };
+
+        kelo::Vector<double> x, lower, upper;
+        o.ParametrosOptimizacion(0, run.model.nodes_.size(), x, lower, upper);
+        double sized = 0.0, unsized = 0.0;
+        o.functionGeometry(x.data_, sized);
+        o.afterSizing = cannotBeSized;
+        o.functionGeometry(x.data_, unsized);
+        EXPECT_TRUE(close(sized, 1.0, 1e-12));
+        EXPECT_GT(unsized, 1000.0 * sized);
+        o.afterSizing = nullptr;
+        o.optimizeSize();
+
+        o.afterSizing = cannotBeSizedAway;
+        o.optimizeGeometry(false, false);
+        EXPECT_FALSE(Optimization::isInfeasible(o.objective_));
+        EXPECT_LE(o.objective_, start);
+        EXPECT_NEAR(apex->coordinates_[1], 0.5, 1e-6);
+
+        const double before = o.objective_;
+        const double h = apex->coordinates_[1];
+        o.afterSizing = cannotBeSized;
+        o.checkGeometry();
+        EXPECT_EQ(o.objective_, before);
+        EXPECT_EQ(apex->coordinates_[1], h);
+    }
+}
+
 TEST(OptimizationGeometry, PassWithoutVariablesChangesNothing) {
     Truss run(trussText({{0, 0, true, true}, {2, 0, true, true}, {1, 0.5, false, false, 0, -1}}, Steel(), 10));
     run.optimization->initialize();

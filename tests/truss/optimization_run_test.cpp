@@ -193,6 +193,36 @@ TEST(OptimizationRun, NoStoredStateHasTheMarkerOfATrussThatCannotBeSized) {
     EXPECT_TRUE(m.started_);
 }
 
+// The marker of a truss that cannot be sized is no mass, and the truss of a data file written in small units
+// weighs more than it: the window's cantilever written at a million times its size (joints x 1e6, load and area
+// x 1e12) weighs 2.2e20. A geometry that cannot be sized is still worse than every one that can: the run goes
+// to its limit, and every state it stores stands, where the geometry pass used to take such a geometry for the
+// lightest and the run ended as unstable.
+TEST(OptimizationRun, ATrussHeavierThanTheMarkerOfOneThatCannotBeSizedRunsToItsLimit) {
+    HooksScope scope;
+    const optimization_run::Layout cantilever = {
+        "Cantilever5x5", 5, 5, 2e6, 1e6, optimization_run::leftEdge(5), {{4, 0, 0, -1e12}}, 6};
+    std::string text = optimization_run::layoutText(cantilever);
+    const std::string area = "PROPIEDADES\r\n   1   0.0001";
+    ASSERT_NE(text.find(area), std::string::npos);
+    text.replace(text.find(area), area.size(), "PROPIEDADES\r\n   1   100000000");
+    Truss run(text);
+    kelo::FemQor& m = run.model;
+    int checked = 0;
+    Optimization::hooks_.traceOptimization = [&](Optimization&) {
+        if (m.iterationsStored_ <= checked) return;
+        checked = m.iterationsStored_;
+        if (checked == 1) return;
+        SCOPED_TRACE("state " + std::to_string(checked - 1));
+        EXPECT_GT(m.historyValues_[1][checked - 1], 1e20);
+        EXPECT_EQ(optimization_run::checkState(m, checked - 1), "");
+    };
+    EXPECT_EQ(call(*run.optimization), "");
+    EXPECT_TRUE(m.finished_);
+    EXPECT_EQ(m.iterationsStored_, 7);
+    EXPECT_EQ(checked, 7);
+}
+
 TEST(OptimizationRun, ReportTable) {
     Truss run(twoBarText(3));
     Optimization& o = *run.optimization;

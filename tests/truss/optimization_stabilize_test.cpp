@@ -268,6 +268,73 @@ TEST(OptimizationSimplify, ShortBarBetweenSupportedOrLoadedJointsIsAnError) {
     EXPECT_EQ(e.message_, "Error en optimización: Dos nudos muy cercanos con apoyos o cargas");
 }
 
+// A free joint that a geometry pass drove next to the loaded joint (1e-9 of the truss's size below it, as runs
+// left it): a bar of that length, whose direction its joints give only to about 1e-7, carries the whole load.
+// The two joints become one and the truss is sized again: D's bar
+// to A joins A-C, D-B moves to C, D-C goes. At half the coincidence tolerance the same; at twice it, or when
+// both joints are part of the problem (D loaded as well), nothing is merged; when the merged truss cannot be
+// sized, the truss is left as it was.
+TEST(OptimizationSimplify, CoincidentJointsBecomeOne) {
+    const double tolerance = Optimization::coincidence_;   // the truss is 1 x 1
+    const struct {
+        const char* name;
+        double below;       // D's distance below C
+        double loadX;       // D's load
+        bool sizingFails;   // the sizing after the merge finds no usable truss
+        bool merged;
+    } cases[] = {
+        {"1e-9 below", 1e-9, 0.0, false, true},
+        {"half the tolerance below", 0.5 * tolerance, 0.0, false, true},
+        {"twice the tolerance below", 2.0 * tolerance, 0.0, false, false},
+        {"both loaded", 1e-9, 1e-3, false, false},
+        {"merged truss that cannot be sized", 1e-9, 0.0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Truss run(trussText({{0, 0, true, true}, {0, 1, true, true}, {1, 0.5, false, false, 0, -1},
+                             {1, 0.25, false, false, c.loadX, 0}},
+                            Steel(), 10));
+        Scripted& o = *run.script();
+        o.initialize();
+        layout(run, {{1, 3}, {1, 4}, {2, 4}, {3, 4}});
+        // The data cannot put two points that close: D is moved there, as a geometry pass moves it.
+        joint(run, 4)->coordinates_[1] = 0.5 - c.below;
+        for (int i = 0; i < run.model.elements_.size(); ++i) run.bar(i)->fullMatricesLocal(false, true);
+        o.optimizeSize();
+        ASSERT_FALSE(Optimization::isInfeasible(o.objective_));
+        const double before = o.objective_;
+        if (c.sizingFails) o.afterSizing = [](Scripted& s) { s.objective_ = Optimization::infeasible_; };
+        kelo::FemQor& m = run.model;
+        EXPECT_EQ(o.mergeCoincidentJoints(), c.merged);
+        EXPECT_EQ(m.GradoHiperestaticidad(1), 0);
+        if (!c.merged) {
+            EXPECT_EQ(o.objective_, before);
+            EXPECT_EQ(m.numNodosNetos(), 4);
+            EXPECT_EQ(run.activeBars(), 4);
+            continue;
+        }
+        EXPECT_EQ(joint(run, 4), nullptr) << "D is gone";
+        EXPECT_EQ(run.activeBars(), 2);
+        EXPECT_TRUE(joined(run, 1, 3));
+        EXPECT_TRUE(joined(run, 2, 3));
+        // Sized as it stands: C in equilibrium with its load, the mass that of its bars, and about the mass
+        // of the truss before (the two joints were nearly one).
+        double residual[2] = {0.0, -1.0}, mass = 0.0;
+        const Node* C = joint(run, 3);
+        for (int i = 0; i < m.elements_.size(); ++i) {
+            kelo::ElementMatrixBarLinkQor* e = run.bar(i);
+            if (!e->active_) continue;
+            const double sign = e->nodes_[0] == C ? 1.0 : -1.0;
+            for (int k = 0; k < 2; ++k) residual[k] += sign * e->axialForce() * e->rotation_[0][k];
+            mass += 7850.0 * e->values_[0] * e->length_;
+        }
+        EXPECT_LT(std::fabs(residual[0]), 1e-12);
+        EXPECT_LT(std::fabs(residual[1]), 1e-12);
+        EXPECT_TRUE(close(o.objective_, mass, 1e-14));
+        EXPECT_TRUE(close(o.objective_, before, 1e-4));
+    }
+}
+
 TEST(OptimizationStabilize, MechanismOfStableJointsGetsTinyBarsFromItsSupports) {
     // Every joint is held by its own bars, yet each truss is one bar short: the tiny bar comes from a partly
     // supported joint, from a fully supported one, or, when every such pair crosses a bar, from a partly

@@ -1,6 +1,7 @@
 // Border lines and collinear input points: overlapping collinear bars on a border line re-cut into a chain,
 // close joints near a border merged by the documented preference, snapping onto the line, and the joints
 // placed off three collinear input points.
+#include <cmath>
 #include <vector>
 
 #include "topology_test_support.h"
@@ -145,6 +146,20 @@ TEST(TopologyBorder, CloseJointsMerged) {
     EXPECT_EQ(model.nodes_.size(), 4);
 }
 
+// Every bar's stored length and direction are those its joints give where they stand now.
+::testing::AssertionResult barsMeasuredFromTheirJoints(FemQor& model) {
+    for (int i = 0; i < model.elements_.size(); ++i) {
+        const kelo::ElementMatrixBarLinkQor* e = bar(model, i);
+        const double dx = e->nodes_[1]->coordinates_[0] - e->nodes_[0]->coordinates_[0];
+        const double dy = e->nodes_[1]->coordinates_[1] - e->nodes_[0]->coordinates_[1];
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (e->length_ != length || e->rotation_[0][0] != dx / length || e->rotation_[0][1] != dy / length)
+            return ::testing::AssertionFailure() << "bar " << i << " measured " << e->length_ << " long, stands "
+                                                 << length;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(TopologyBorder, SnappingOntoBorderLine) {
     FemQor model;
     // A (a point's joint) and Q (no point's) lie 1e-5 above the line y = 0, joined to B along it.
@@ -163,6 +178,8 @@ TEST(TopologyBorder, SnappingOntoBorderLine) {
     model.NodosRecta(bottom, 1e-5, true, onLine, merged);
     EXPECT_EQ(A->coordinates_[1], 0.0);
     EXPECT_EQ(Q->coordinates_[1], 0.0);
+    // The bars of the joints that moved are measured from where they stand: the truss is sized as it is.
+    EXPECT_TRUE(barsMeasuredFromTheirJoints(model));
     EXPECT_FALSE(static_cast<kelo::NodeQor*>(Q)->movable_[1]) << "held on the horizontal line";
     EXPECT_TRUE(static_cast<kelo::NodeQor*>(Q)->movable_[0]);
     EXPECT_TRUE(static_cast<kelo::NodeQor*>(A)->movable_[1]) << "an input point's joint stays movable";

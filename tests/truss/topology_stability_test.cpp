@@ -221,6 +221,94 @@ TEST(TopologyStability, MergedJointsKeepTheirBars) {
     }
 }
 
+// Every bar of the model ends at joints of the model, and each is in the bar lists of both its ends: what a
+// merge moves, and what the deletion of a merged joint relies on.
+::testing::AssertionResult barsEndAtLiveJoints(FemQor& model) {
+    for (int i = 0; i < model.elements_.size(); ++i) {
+        kelo::Element* e = model.elements_[i];
+        for (int end = 0; end < 2; ++end) {
+            const Node* n = e->nodes_[end];
+            bool live = false;
+            for (int k = 0; k < model.nodes_.size() && !live; ++k) live = model.nodes_[k] == n;
+            if (!live) return ::testing::AssertionFailure() << "bar " << i << " ends at a joint that is gone";
+            bool listed = false;
+            for (int k = 0; k < n->elements_.size() && !listed; ++k) listed = n->elements_[k] == e;
+            if (!listed) return ::testing::AssertionFailure() << "bar " << i << " is not in its end's bar list";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(TopologyStability, AMergedJointLeavesNoBarEndingAtIt) {
+    {
+        // J (joint 4) lies in a straight chain between F (joint 2) on one side and three rollers on the other:
+        // it is bypassed, and the three bars that took its place all end at F and are all in F's list. F is
+        // then merged into the support S (joint 1): the three bars move to S, F-S goes (no length left) and
+        // F-T would join two supports. No bar is left at F, which is deleted.
+        FemQor model;
+        buildJoints(model, {fixed(0, 0), at(1, 0), fixed(1, 1), at(2, 0), roller(3, 0), roller(4, 0), roller(5, 0)});
+        addBars(model, {{4, 2}, {4, 5}, {4, 6}, {4, 7}, {1, 2}, {2, 3}});
+        Node* S = model.nodes_[0];
+        Node* F = model.nodes_[1];
+        EXPECT_TRUE(model.DesactivarNodosInestables(true, false, false));
+        EXPECT_FALSE(model.nodes_[3]->active_);
+        model.EliminarNodosElementosInactivos(false);
+        ASSERT_EQ(model.elements_.size(), 5);
+        EXPECT_EQ(F->elements_.size(), 5);
+        EXPECT_TRUE(barsEndAtLiveJoints(model));
+        model.ColapsarNodos(F, S);
+        EXPECT_TRUE(barsEndAtLiveJoints(model));
+        ASSERT_EQ(model.nodes_.size(), 5);
+        ASSERT_EQ(model.elements_.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(model.elements_[i]->nodes_[0], S) << i;
+            EXPECT_EQ(model.elements_[i]->nodes_[1], model.nodes_[2 + i]) << i;
+            EXPECT_DOUBLE_EQ(bar(model, i)->length_, 3.0 + i) << i;
+        }
+    }
+    {
+        // A bar that ends at the merged joint without being in its list moves with the others.
+        FemQor model;
+        buildJoints(model, {fixed(0, 0), at(0.001, 0), fixed(2, 2), fixed(4, 0), loaded(2, -1, 0, -1)});
+        addBars(model, {{2, 3}, {2, 4}, {2, 5}, {1, 5}});
+        Node* a = model.nodes_[1];
+        Node* b = model.nodes_[0];
+        a->elements_.resize(2);   // the list has lost a-5
+        model.ColapsarNodos(a, b);
+        EXPECT_TRUE(barsEndAtLiveJoints(model));
+        EXPECT_EQ(model.nodes_.size(), 4);
+        // a-3 and a-4 would join two supports; a-5 is a duplicate of the bar b-5, which takes its area.
+        ASSERT_EQ(model.elements_.size(), 1);
+        EXPECT_EQ(model.elements_[0]->values_[0], 2.0);
+    }
+    {
+        // Two bars from the merged joint to one far joint: the first moves, the second is a duplicate of it
+        // once moved and gives it its area.
+        FemQor model;
+        buildJoints(model, {fixed(0, 0), at(0.001, 0), loaded(2, 1, 0, -1), fixed(0, 2)});
+        addBars(model, {{2, 3}, {2, 3}, {3, 4}});
+        model.elements_[0]->values_[0] = 2.0;
+        model.elements_[1]->values_[0] = 3.0;
+        model.ColapsarNodos(model.nodes_[1], model.nodes_[0]);
+        EXPECT_TRUE(barsEndAtLiveJoints(model));
+        ASSERT_EQ(model.elements_.size(), 2);
+        EXPECT_EQ(model.elements_[0]->nodes_[0], model.nodes_[0]);
+        EXPECT_EQ(model.elements_[0]->values_[0], 5.0);
+    }
+    {
+        // A free, unloaded joint with two bars to one far joint (joint 3, bars to 4): the chain reduction after a
+        // merge would replace it by a bar of no length; both bars go with it instead.
+        FemQor model;
+        buildJoints(model, {fixed(0, 0), at(0.001, 0), at(1, 1), fixed(2, 0), loaded(1, -1, 0, -1)});
+        addBars(model, {{2, 5}, {4, 5}, {3, 4}, {3, 4}});
+        model.ColapsarNodos(model.nodes_[1], model.nodes_[0]);
+        EXPECT_TRUE(barsEndAtLiveJoints(model));
+        ASSERT_EQ(model.nodes_.size(), 3);
+        EXPECT_EQ(model.elements_.size(), 2);
+        for (int i = 0; i < model.elements_.size(); ++i) EXPECT_GT(bar(model, i)->length_, 1.0) << i;
+    }
+}
+
 TEST(TopologyStability, CompletingTheGroundStructure) {
     FemQor model;
     // Pinned 1 and 2 with a bar between them that 3-4 would cross; 1-3 joined already by an inactive bar;
