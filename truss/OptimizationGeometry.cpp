@@ -245,8 +245,10 @@ void Optimization::functionGeometry(double* x, double& f) {
     optimizeSize();
     f = objective_ / objectiveScale_;
     // A geometry that cannot be sized must look far heavier than the truss: the marker is a mass in the
-    // truss's own unit, and the same truss written in millimetres rather than metres weighs more than it.
-    if (isInfeasible(objective_)) f = model_->fromLengthUnit(infeasible_, 3) / objectiveScale_;
+    // truss's own unit, and the same truss written in millimetres rather than metres weighs more than it. A
+    // truss that carries a huge load weighs more than the marker even in its own unit, hence the floor, far
+    // above the truss at the start (1 in this frame).
+    if (isInfeasible(objective_)) f = std::max(model_->fromLengthUnit(infeasible_, 3) / objectiveScale_, 8192.0);
 }
 
 void Optimization::SetGeometria(double* x) {
