@@ -2,8 +2,11 @@
 // the start of a run.
 #include "truss/Optimization.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "kelo/analysis/AnalysisStaticLineal.h"
 #include "kelo/core/Allocation.h"
@@ -152,6 +155,11 @@ void Optimization::optimizeSize() {
         return;
     }
 
+    if (balanceAxialForces() == Balance::unbalanced) {
+        objective_ = infeasible_;
+        model.results_ = true;
+        return;
+    }
     const bool alternativeFloor = model.minimumAreaGeometry_ > 0.0;
     const Vector<Element*>& sized = model.activeElements();
     for (int i = 0; i < sized.size(); ++i) {
@@ -162,6 +170,87 @@ void Optimization::optimizeSize() {
     model.calculateMass(nullptr);
     objective_ = model.mass_;
     model.results_ = true;
+}
+
+Optimization::Balance Optimization::balanceAxialForces() {
+    // Forces taken from the displacements, N = EA/L (du . c), balance the loads only as well as the stiffness
+    // was solved: a very short bar among long ones makes it so stiff there that they miss by up to 1e-7 of the
+    // load. The programme's forces balance them within its tolerances, about as far. A stored truss must be in
+    // equilibrium, and a determinate truss's forces follow from equilibrium alone, C N = -P, with C made of
+    // the bars' directions only: where the forces miss, that system corrects them. Forces that miss by the
+    // rounding of the sums are left alone.
+    FemQor& model = *model_;
+    const Vector<Element*>& active = model.activeElements();
+    const int bars = active.size();
+    const int d = model.numDimensions();
+    if (bars == 0) return Balance::kept;
+    std::unordered_map<const Node*, int> first;  // the equation of each joint's first free component, or -1
+    int equations = 0;
+    double loadMax = 0.0;
+    std::vector<double> loads;
+    for (int k = 0; k < bars; ++k)
+        for (int end = 0; end < 2; ++end) {
+            const Node* joint = active[k]->nodes_[end];
+            if (!first.emplace(joint, equations).second) continue;
+            for (int c = 0; c < d; ++c) {
+                if (restrainedComponent(joint, c)) continue;
+                loads.push_back(appliedLoad(joint, c));
+                loadMax = std::max(loadMax, std::fabs(loads.back()));
+                ++equations;
+            }
+        }
+    if (equations != bars || !(loadMax > 0.0)) return Balance::kept;
+
+    std::vector<int> rows, columns;
+    std::vector<double> values;
+    for (int k = 0; k < bars; ++k) {
+        const ElementMatrixBarLinkQor* bar = trussBar(active[k]);
+        const Vector<double>& c = bar->rotation_[0];
+        for (int end = 0; end < 2; ++end) {
+            const Node* joint = bar->nodes_[end];
+            int q = first[joint];
+            for (int b = 0; b < d; ++b) {
+                if (restrainedComponent(joint, b)) continue;
+                if (b < c.size()) {
+                    rows.push_back(q);
+                    columns.push_back(k);
+                    values.push_back(end == 0 ? c[b] : -c[b]);
+                }
+                ++q;
+            }
+        }
+    }
+    std::vector<double> N(static_cast<std::size_t>(bars));
+    for (int k = 0; k < bars; ++k) N[static_cast<std::size_t>(k)] = trussBar(active[k])->axialForce();
+    // What is left of P + C N at each free component, and its largest size.
+    std::vector<double> left(static_cast<std::size_t>(equations));
+    auto miss = [&]() {
+        for (int q = 0; q < equations; ++q) left[static_cast<std::size_t>(q)] = loads[static_cast<std::size_t>(q)];
+        for (std::size_t e = 0; e < values.size(); ++e)
+            left[static_cast<std::size_t>(rows[e])] += values[e] * N[static_cast<std::size_t>(columns[e])];
+        double most = 0.0;
+        for (const double r : left) most = std::max(most, std::fabs(r));
+        return most;
+    };
+    double missed = miss();
+    const double enough = 1e-12 * loadMax;
+    if (!(missed > enough)) return Balance::kept;
+    for (int step = 0; step < 3 && missed > enough; ++step) {
+        std::vector<double> correction(left);
+        if (Numerical::solve(equations, rows, columns, values, correction)) break;
+        const std::vector<double> before(N);
+        for (int k = 0; k < bars; ++k) N[static_cast<std::size_t>(k)] -= correction[static_cast<std::size_t>(k)];
+        const double after = miss();
+        if (!(after < missed)) {
+            N = before;
+            break;
+        }
+        missed = after;
+    }
+    // A truss stored in equilibrium balances to 1e-9 of its largest load; these bars cannot.
+    if (!(missed <= 1e-9 * loadMax)) return Balance::unbalanced;
+    for (int k = 0; k < bars; ++k) trussBar(active[k])->axialForce() = N[static_cast<std::size_t>(k)];
+    return Balance::balanced;
 }
 
 double Optimization::AreaFuerza(Element* e, double N, bool alternativeFloor) {

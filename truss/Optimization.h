@@ -160,6 +160,12 @@ public:
     bool DimensionarMoviles();
     // stress = force / area for every active bar (0 for a zero area).
     void CalcularTensiones();
+    // Brings the bar forces of a statically determinate truss into balance with the loads where the way they
+    // were found (the stiffness's rounding, the programme's tolerances) left them out of it: kept when they
+    // balance, balanced when it changed them, unbalanced when no forces of these bars balance the loads (a
+    // straight chord between two pins, say, holds a force of its own and leaves a motion free).
+    enum class Balance { kept, balanced, unbalanced };
+    Balance balanceAxialForces();
     // The model's total mass, recomputed.
     double objectiveFunction();
     // Empties the history and analyses the truss once more.

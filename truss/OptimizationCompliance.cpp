@@ -590,6 +590,26 @@ void OptimizationCompliance::optimizeTopology() {
         objective_ = model.mass_;
 
         const int degree = model.GradoHiperestaticidad(1);
+        const Balance balance = degree == 0 && !perturbed ? balanceAxialForces() : Balance::kept;
+        if (balance == Balance::unbalanced) {
+            // As many bars as free components, yet no forces of theirs balance the loads: as degenerate a
+            // layout as a mechanism, and solved once more in the same way.
+            restoreFlags();
+            continue;
+        }
+        if (balance == Balance::balanced) {
+            // Each bar stays at its allowable stress, with the area of its balanced force.
+            for (int row = 0; row < rows; ++row) {
+                ElementMatrixBarLinkQor* bar = trussBar(rowBars[static_cast<std::size_t>(row)]);
+                if (!bar->active_) continue;
+                const MaterialQor* material = static_cast<const MaterialQor*>(bar->material_);
+                const double N = bar->axialForce();
+                bar->stress() = N < 0.0 ? -material->stressCompression_ : material->stressTension_;
+                bar->values_[0] = N / bar->stress();
+            }
+            model.calculateMass(nullptr);
+            objective_ = model.mass_;
+        }
         if (!perturbed) {
             if (degree < 0) {
                 // A mechanism: the programme's layout is degenerate; solve once more with perturbed costs.

@@ -53,6 +53,11 @@ const RunCase cases[] = {
      End::NoBetterTopology},
     {{"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
      End::NoBetterTopology},
+    // Loaded along its deck: from iteration 15 the truss holds bars a few ten-thousandths of the span long,
+    // whose stiffness the forces taken from the displacements alone would leave out of balance.
+    {{"BridgeOnTwoPinsLoadedAlongItsDeck7x3", 7, 3, 3, 1, {{0, 0, true, true}, {6, 0, true, true}},
+      {{1, 0, 0, -1}, {2, 0, 0, -1}, {3, 0, 0, -1}, {4, 0, 0, -1}, {5, 0, 0, -1}}, 16},
+     End::Limit},
     {{"BridgeOnAPinAndARoller5x3", 5, 3, 2, 1, {{0, 0, true, true}, {4, 0, false, true}}, {{2, 0, 0, -P}}, 5},
      End::Either},
     {{"BridgeOnAPinAndARoller7x4", 7, 4, 3, 1, {{0, 0, true, true}, {6, 0, false, true}}, {{3, 0, 0, -P}}, 8},
