@@ -77,6 +77,43 @@ TEST(OptimizationSizing, StaticallyDeterminateTrussSizedByAnalysis) {
     EXPECT_TRUE(run.model.results_);
 }
 
+// Forces that miss equilibrium are brought into it from the statics alone; forces that balance are left as they
+// are; bars that no forces can balance are told apart. At (1, 0) under a load of 1 down: a strut to the pin at
+// (0, 0) and a tie to the pin at (0, 1) carry it with -1 and sqrt 2; two bars along one line between pins at
+// (0, 0) and (2, 0) cannot.
+TEST(OptimizationSizing, ForcesOutOfBalanceAreBalancedFromTheStatics) {
+    using Balance = Optimization::Balance;
+    const double tie = std::sqrt(2.0);
+    const struct {
+        const char* name;
+        double pinX, pinY;     // the second pin; the first is at (0, 0)
+        double strut, other;   // the forces set in the bars to the first and to the second pin
+        Balance balance;
+    } cases[] = {
+        {"forces that balance", 0, 1, -1.0, tie, Balance::kept},
+        {"forces off by 1e-7", 0, 1, -1.0 + 1e-7, tie - 3e-7, Balance::balanced},
+        {"forces far off", 0, 1, 0.0, 0.0, Balance::balanced},
+        {"a straight chord between pins", 2, 0, 0.0, 0.0, Balance::unbalanced},
+    };
+    for (const auto& c : cases) {
+        Truss run(
+            trussText({{0, 0, true, true}, {c.pinX, c.pinY, true, true}, {1, 0, false, false, 0, -1}}, Steel(), 10));
+        ElementMatrixBarLinkQor* strut = run.barBetween(1, 3);
+        ElementMatrixBarLinkQor* other = run.barBetween(2, 3);
+        for (int i = 0; i < run.model.elements_.size(); ++i)
+            run.bar(i)->active_ = run.bar(i) == strut || run.bar(i) == other;
+        strut->axialForce() = c.strut;
+        other->axialForce() = c.other;
+        EXPECT_EQ(run.optimization->balanceAxialForces(), c.balance) << c.name;
+        if (c.balance == Balance::unbalanced) {
+            EXPECT_EQ(strut->axialForce(), c.strut) << c.name;
+            continue;
+        }
+        EXPECT_NEAR(strut->axialForce(), -1.0, 1e-15) << c.name;
+        EXPECT_NEAR(other->axialForce(), tie, 1e-15) << c.name;
+    }
+}
+
 TEST(OptimizationSizing, OnlyStaticallyDeterminateTrussesAreSized) {
     // The square's ground structure is hyperstatic, its strut alone a mechanism: both stop with an error
     // before any area changes.
