@@ -319,6 +319,10 @@ public:
 
     // ---- Auxiliary joints along the symmetry lines ----
     // Some state-1 component is neither restrained nor loaded.
+    // The joint meshes a point that the data supports or loads: it is part of the problem, whether the truss
+    // uses it or not. Taken for an auxiliary joint, it would be moved or deleted, and a deleted one would leave the
+    // point's support or load without a joint, which no analysis can take.
+    bool dataJoint(const Node* n) const;
     bool nodeMobileAxeSymmetry(Node* n);
     // Keeps `mode` inactive auxiliary joints in every gap between structural joints on each active symmetry
     // line, evenly spaced; nothing when a load breaks the symmetry of a line it stands on.

@@ -37,12 +37,11 @@ void removeJoint(FemQor& model, Node* n) {
     delete n;
 }
 
-// The joint meshes a point that the data supports or loads: it is part of the problem, whether the truss uses
-// it or not. Taken for an auxiliary joint, it would be moved along the line or deleted, and a deleted one would
-// leave the point's support or load without a joint, which no analysis can take.
-bool dataJoint(const FemQor& model, const Node* n) {
-    for (int p = 0; p < model.points_.size(); ++p) {
-        const Point* point = model.points_[p];
+}  // namespace
+
+bool FemQor::dataJoint(const Node* n) const {
+    for (int p = 0; p < points_.size(); ++p) {
+        const Point* point = points_[p];
         if (point->node_ != n) continue;
         if (point->restrained_.rows() > 1)
             for (int k = 0; k < point->restrained_[1].size(); ++k)
@@ -53,8 +52,6 @@ bool dataJoint(const FemQor& model, const Node* n) {
     }
     return false;
 }
-
-}  // namespace
 
 bool FemQor::nodeMobileAxeSymmetry(Node* n) {
     for (int k = 0; k < n->dofNumbers_.size(); ++k)
@@ -97,7 +94,7 @@ void FemQor::addNodesSymmetry(int mode) {
         return true;
     };
     auto structural = [this, &held](const Node* n, bool loadsCount) {
-        return n->elements_.size() > 0 || held(n, loadsCount) || dataJoint(*this, n);
+        return n->elements_.size() > 0 || held(n, loadsCount) || dataJoint(n);
     };
 
     std::vector<Node*> L;

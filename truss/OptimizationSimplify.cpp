@@ -379,26 +379,10 @@ bool Optimization::mergeCoincidentJoints() {
     // A joint may go into another that holds it as it held itself: it carries no load, every component it has
     // restrained is restrained in the other, and it meshes no point that the data support or load (such a point
     // keeps its joint). Of two that may each go, the one with fewer bars goes, the later of two with as many.
-    auto dataJoint = [&](const Node* n) {
-        for (int p = 0; p < model.points_.size(); ++p) {
-            const Point* point = model.points_[p];
-            if (point->node_ != n) continue;
-            if (point->restrained_.rows() > 1)
-                for (int k = 0; k < point->restrained_[1].size(); ++k)
-                    if (point->restrained_[1][k]) return true;
-            if (point->globalLoads_.rows() > 1)
-                for (int k = 0; k < point->globalLoads_[1].size(); ++k)
-                    if (point->globalLoads_[1][k] != 0.0) return true;
-        }
-        return false;
-    };
-    auto restrained = [](const Node* n, int k) {
-        return n->restrained_.rows() > 1 && k < n->restrained_[1].size() && n->restrained_[1][k];
-    };
     auto mayGoInto = [&](const Node* gone, const Node* kept) {
-        if (!unloaded(gone) || dataJoint(gone)) return false;
+        if (!unloaded(gone) || model.dataJoint(gone)) return false;
         for (int k = 0; k < dimensions; ++k)
-            if (restrained(gone, k) && !restrained(kept, k)) return false;
+            if (restrainedComponent(gone, k) && !restrainedComponent(kept, k)) return false;
         return true;
     };
     bool saved = false;
