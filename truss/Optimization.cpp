@@ -184,10 +184,12 @@ Optimization::Balance Optimization::balanceAxialForces() {
     const int bars = active.size();
     const int d = model.numDimensions();
     if (bars == 0) return Balance::kept;
-    std::unordered_map<const Node*, int> first;  // the equation of each joint's first free component, or -1
+    std::unordered_map<const Node*, int> first;  // the equation of each joint's first free component
+    first.reserve(static_cast<std::size_t>(bars) + 2);
     int equations = 0;
     double loadMax = 0.0;
     std::vector<double> loads;
+    loads.reserve(static_cast<std::size_t>(bars) + 2);
     for (int k = 0; k < bars; ++k)
         for (int end = 0; end < 2; ++end) {
             const Node* joint = active[k]->nodes_[end];
@@ -203,12 +205,15 @@ Optimization::Balance Optimization::balanceAxialForces() {
 
     std::vector<int> rows, columns;
     std::vector<double> values;
+    rows.reserve(static_cast<std::size_t>(4 * bars));
+    columns.reserve(static_cast<std::size_t>(4 * bars));
+    values.reserve(static_cast<std::size_t>(4 * bars));
     for (int k = 0; k < bars; ++k) {
         const ElementMatrixBarLinkQor* bar = trussBar(active[k]);
         const Vector<double>& c = bar->rotation_[0];
         for (int end = 0; end < 2; ++end) {
             const Node* joint = bar->nodes_[end];
-            int q = first[joint];
+            int q = first.find(joint)->second;
             for (int b = 0; b < d; ++b) {
                 if (restrainedComponent(joint, b)) continue;
                 if (b < c.size()) {
@@ -237,7 +242,7 @@ Optimization::Balance Optimization::balanceAxialForces() {
     if (!(missed > enough)) return Balance::kept;
     for (int step = 0; step < 3 && missed > enough; ++step) {
         std::vector<double> correction(left);
-        if (Numerical::solve(equations, rows, columns, values, correction)) break;
+        if (Numerical::solve(equations, rows, columns, values, correction, &balanceLu_)) break;
         const std::vector<double> before(N);
         for (int k = 0; k < bars; ++k) N[static_cast<std::size_t>(k)] -= correction[static_cast<std::size_t>(k)];
         const double after = miss();

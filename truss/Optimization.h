@@ -89,6 +89,7 @@ public:
     Vector<int> variableComponents_;   // axis of each geometry variable
     Vector<Node*> variableJoints_;     // joint of each geometry variable
     LuMemory equilibriumLu_;           // the gradient's LU solve keeps the analysis of the last pattern here
+    LuMemory balanceLu_;               // and the balance of the forces that of its own
     // The truss of the state stored last, exactly as the run goes on from it: its joints and bars (with those
     // switched off, in their order) in the model's slot 2, and the settings an iteration may change before it
     // stores. A pause brings the model back from here, so that the run goes on as if never paused; the rows of
