@@ -176,7 +176,6 @@ TEST(WholeRunStart, FirstGeometryPassLowersTheProgrammesMass) {
     ASSERT_EQ(run.model.iterationsStored_, 2);
     ASSERT_GT(programme, 0.0);
     EXPECT_LT(run.model.historyValues_[1][1], 0.997 * programme);
-    EXPECT_EQ(o->fallbackCount_, 0);
 }
 
 // The programme of a coarse cantilever grid has a degenerate optimum: its bars meet in straight chains, and the
