@@ -92,7 +92,8 @@ double DataLayout::take(const kelo::FemQor& model) {
         const auto* truss = dynamic_cast<const kelo::PointQor*>(point);
         for (int k = 0; k < 2; ++k) {
             const double x = k < point->coordinates_.size() ? point->coordinates_[k] : 0.0;
-            coordinates[i][k] = data(x - model.borderLower_[k], 1) / (k == 0 ? length : height);
+            // The fraction is taken in the model's numbers, which are those of the same truss at any size.
+            coordinates[i][k] = (x - model.borderLower_[k]) / (model.borderUpper_[k] - model.borderLower_[k]);
             supports[i][k] = point->restrained_.rows() > 1 && k < point->restrained_[1].size() &&
                              point->restrained_[1][k];
             loads[i][k] = point->globalLoads_.rows() > 1 && k < point->globalLoads_[1].size()
