@@ -173,7 +173,7 @@ void phase(const char* name, double time, kelo::FemQor& model, const kelo::Optim
     std::printf("  %-20s %9.3f s  peak %8.1f MB  joints %6d  bars %7d/%7d  mass ", name, time, peakMegabytes(),
                 model.nodes_.size(), activeBars(model), model.elements_.size());
     if (kelo::Optimization::isInfeasible(o.objective_)) std::printf("infeasible\n");
-    else std::printf("%.17g\n", o.objective_);
+    else std::printf("%.17g\n", model.toDataUnit(o.objective_, 3));
     std::fflush(stdout);
 }
 
@@ -348,7 +348,7 @@ void sizing(int n) {
     for (int i = 0; i < repeats; ++i) o.optimizeSize();
     const double time = seconds(start);
     std::printf("  free dofs %d  active bars %d of %d  %.3f ms per analysis  mass %.17g\n", model.freeDofs_,
-                activeBars(model), model.elements_.size(), 1000.0 * time / repeats, o.objective_);
+                activeBars(model), model.elements_.size(), 1000.0 * time / repeats, model.toDataUnit(o.objective_, 3));
 }
 
 void bridge(int iterations, bool roller, double loadHeight) {

@@ -71,7 +71,7 @@ void counts(const char* phase, double time, kelo::FemQor& model, const kelo::Opt
                 activeJoints(model), model.nodes_.size(), activeBars(model), model.elements_.size(), model.freeDofs_,
                 degree);
     if (kelo::Optimization::isInfeasible(o.objective_)) std::printf("infeasible\n");
-    else std::printf("%.10g\n", o.objective_);
+    else std::printf("%.10g\n", model.toDataUnit(o.objective_, 3));
 }
 
 // The whole run: optimize() called until the run stops, one line per stored state.
@@ -81,7 +81,7 @@ int wholeRun(kelo::FemQor& model, kelo::Optimization& optimization) {
     int printed = 0;
     std::printf("%9s %9s %9s %16s %7s %7s %15s %15s\n", "iteration", "time s", "step s", "mass", "joints", "bars",
                 "model joints", "model bars");
-    kelo::Optimization::hooks_.traceOptimization = [&](kelo::Optimization& o) {
+    kelo::Optimization::hooks_.traceOptimization = [&](kelo::Optimization&) {
         // Called after each stored state (and after a state is restored, which adds none).
         if (model.iterationsStored_ <= printed) return;
         printed = model.iterationsStored_;
@@ -89,7 +89,7 @@ int wholeRun(kelo::FemQor& model, kelo::Optimization& optimization) {
         const double now = seconds(start);
         std::printf("%9d %9.3f %9.3f ", model.historyCounts_[0][s], now, now - previous);
         if (s == 0) std::printf("%16s", "-");
-        else std::printf("%16.10g", o.objective_);
+        else std::printf("%16.10g", model.historyValues_[1][s]);
         std::printf(" %7d %7d %7d/%-7d %7d/%-7d\n", model.historyCounts_[1][s], model.historyCounts_[2][s],
                     activeJoints(model), model.nodes_.size(), activeBars(model), model.elements_.size());
         std::fflush(stdout);

@@ -50,6 +50,7 @@ FemQor::FemQor()
       boxExtent_(0.0),
       lengthExponent_(0),
       lengthUnit_(1.0),
+      dataExponent_(0),
       started_(false),
       finished_(false),
       stopped_(true),
@@ -100,6 +101,7 @@ void FemQor::clear() {
     nodeElementKind_ = 0;
     method_ = 0;
     constraintsGiven_ = false;
+    dataExponent_ = 0;
     iterationLimit_ = 1;
     distance_ = 0.0;
     distance2_ = 0.0;
@@ -196,6 +198,7 @@ void FemQor::completeData(bool flag) {
         borderUpper_.resize(d, 2147483647.0);
         borderGiven_.resize(d, false);
     }
+    takeOwnUnit();
     // The domain: the border limits where given, widened by every point and by the points' own limits.
     Vector<double> lower(d), upper(d);
     for (int i = 0; i < d; ++i) {

@@ -98,6 +98,16 @@ public:
     // in the unit's power, and back: one rounding, by an exact power of ten.
     double inLengthUnit(double value, int power) const;
     double fromLengthUnit(double value, int power) const;
+    // The unit the model's own numbers are in, 10^dataExponent_ of the unit the data were written in. A truss
+    // read for optimization is taken into its own unit as it is read (coordinates and limits divided by the
+    // unit, loads and areas by its square; stresses, modulus and density as they are): the same truss written
+    // in millimetres, in metres or in kilometres then holds the same numbers and runs the same computation, to
+    // the last digit. Whatever is shown, stored in the history or written to a file goes back to the data's
+    // unit; the history is kept in it.
+    int dataExponent_;
+    // A quantity of the given power of length in the model's numbers, in the data's unit, and back.
+    double toDataUnit(double value, int power) const;
+    double fromDataUnit(double value, int power) const;
 
     // ---- Run flags and status ----
     bool started_;                   // a run has started on this model
@@ -173,6 +183,10 @@ public:
     // first) with a Young's modulus, both densities and both allowable stresses given and the stresses
     // positive. A kind-3 data error naming the material otherwise. The optimization calls it when a run starts.
     void checkOptimizationData();
+    // Takes the points, their loads, imposed displacements and limits, the border limits and the properties'
+    // areas into the truss's own unit (see dataExponent_). A property given by an expression keeps the data's
+    // unit, as nothing can scale what it will give.
+    void takeOwnUnit();
 
     // ---- Results file ----
     // text_, CR LF, then every stored state; the state part in the current language. A file that cannot be

@@ -32,8 +32,10 @@ void FemQor::saveModelFile(const char* name, bool tabular) {
     const int dimensions = numDimensions();
     for (int i = 0; i < count; ++i)
         for (const Node* joint : byNumber[i]) {
-            for (int k = 0; k < dimensions; ++k)
-                text += mark + Str::format(k < joint->coordinates_.size() ? joint->coordinates_[k] : 0.0, 8, 16, 2, 0);
+            for (int k = 0; k < dimensions; ++k) {
+                const double x = k < joint->coordinates_.size() ? toDataUnit(joint->coordinates_[k], 1) : 0.0;
+                text += mark + Str::format(x, 8, 16, 2, 0);
+            }
             text += "\r\n";
         }
 

@@ -4,15 +4,23 @@
 //
 // The tolerances and comparison senses here are part of the behaviour: the candidate search and the clean-up
 // steps rely on exactly which configurations count as crossing, parallel or overlapping.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "kelo/elements/Element.h"
 #include "kelo/model/Line.h"
 #include "kelo/model/Node.h"
 #include "kelo/model/Point.h"
+#include "kelo/model/Property.h"
+#include "kelo/model/Undefined.h"
 #include "truss/ElementMatrixBarLinkQor.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
+#include "truss/PointQor.h"
 
 namespace kelo {
 
@@ -344,6 +352,28 @@ double powerOfTen(int n) {
     return p;
 }
 
+// `value` divided by 10^places, taken from its shortest decimal form by moving the decimal point: a number
+// written with up to 16 digits in millimetres becomes the number those digits give in metres, which neither a
+// division nor a multiplication by the power of ten gives every time ("400" and "0.0004" both read as "0.4"
+// does). A form of 17 digits was no number written but one computed (2/9 in full), and is divided.
+double shiftedDecimal(double value, int places) {
+    if (!std::isfinite(value) || value == 0.0 || places == 0) return value;
+    const double scaled = places > 0 ? value / powerOfTen(places) : value * powerOfTen(-places);
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + 40, value, std::chars_format::scientific);
+    if (written.ec != std::errc()) return scaled;
+    *written.ptr = '\0';
+    char* mark = std::find(text, written.ptr, 'e');
+    if (mark == written.ptr) return scaled;
+    const std::ptrdiff_t digits = std::count_if(text, mark, [](char c) { return c >= '0' && c <= '9'; });
+    if (digits > 16) return scaled;
+    const int exponent = std::atoi(mark + 1) - places;
+    std::snprintf(mark, sizeof text - std::size_t(mark - text), "e%d", exponent);
+    double shifted = scaled;
+    const std::from_chars_result read = std::from_chars(text, text + std::strlen(text), shifted);
+    return read.ec == std::errc() ? shifted : scaled;
+}
+
 }  // namespace
 
 int FemQor::lengthExponentOf(double extent) {
@@ -362,6 +392,60 @@ double FemQor::inLengthUnit(double value, int power) const {
 double FemQor::fromLengthUnit(double value, int power) const {
     const int n = lengthExponent_ * power;
     return n >= 0 ? value * powerOfTen(n) : value / powerOfTen(-n);
+}
+
+double FemQor::toDataUnit(double value, int power) const {
+    const int n = dataExponent_ * power;
+    return n >= 0 ? value * powerOfTen(n) : value / powerOfTen(-n);
+}
+
+double FemQor::fromDataUnit(double value, int power) const {
+    const int n = dataExponent_ * power;
+    return n >= 0 ? value / powerOfTen(n) : value * powerOfTen(-n);
+}
+
+void FemQor::takeOwnUnit() {
+    const int d = numDimensions();
+    double extent = 0.0;
+    for (int k = 0; k < d; ++k) {
+        double lo = noLimit, hi = -noLimit;
+        for (int i = 0; i < points_.size(); ++i) {
+            const Vector<double>& x = points_[i]->coordinates_;
+            if (k >= x.size()) continue;
+            lo = std::min(lo, x[k]);
+            hi = std::max(hi, x[k]);
+        }
+        if (hi > lo) extent = std::max(extent, hi - lo);
+    }
+    const int exponent = lengthExponentOf(extent);
+    if (exponent == 0) return;
+    for (int i = 0; i < properties_.size(); ++i)
+        if (properties_[i]->expression_) return;
+
+    // The last bit of an input can decide the path of a run: the same truss has to read as the same numbers.
+    const int n = exponent;
+    auto own = [n](double& value, int power) { value = shiftedDecimal(value, n * power); };
+    // A limit not given is the widest number, and stays that number.
+    auto ownLimit = [&own](double& value) {
+        if (std::isfinite(value) && std::fabs(value) != noLimit && !Undefined::is(value)) own(value, 1);
+    };
+    for (int i = 0; i < points_.size(); ++i) {
+        Point* point = points_[i];
+        for (int k = 0; k < point->coordinates_.size(); ++k) own(point->coordinates_[k], 1);
+        for (int r = 0; r < point->imposed_.rows(); ++r)
+            for (int k = 0; k < point->imposed_[r].size(); ++k) own(point->imposed_[r][k], 1);
+        for (int r = 0; r < point->globalLoads_.rows(); ++r)
+            for (int k = 0; k < point->globalLoads_[r].size(); ++k) own(point->globalLoads_[r][k], 2);
+        if (PointQor* truss = dynamic_cast<PointQor*>(point)) {
+            for (int k = 0; k < truss->lowerLimits_.size(); ++k) ownLimit(truss->lowerLimits_[k]);
+            for (int k = 0; k < truss->upperLimits_.size(); ++k) ownLimit(truss->upperLimits_[k]);
+        }
+    }
+    for (int k = 0; k < borderLower_.size(); ++k) ownLimit(borderLower_[k]);
+    for (int k = 0; k < borderUpper_.size(); ++k) ownLimit(borderUpper_[k]);
+    for (int i = 0; i < properties_.size(); ++i)
+        if (properties_[i]->values_.size() > 0) own(properties_[i]->values_[0], 2);
+    dataExponent_ += exponent;
 }
 
 void FemQor::CalcularLimitesMaximos() {

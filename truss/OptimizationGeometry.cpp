@@ -288,7 +288,7 @@ void Optimization::TraceGeomOptim(int evaluation) {
         model_->setStatusText("Optimizando geometría (ite/var=%i/%i, masa=inestable)", evaluation, variableCount_);
     else
         model_->setStatusText("Optimizando geometría (ite/var=%i/%i, masa=%0.9g)", evaluation, variableCount_,
-                              objective_);
+                              model_->toDataUnit(objective_, 3));
     operatingSystem();
     runClock_.pause(false);
 }

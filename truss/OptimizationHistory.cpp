@@ -80,9 +80,10 @@ void Optimization::saveResultsMatrices() {
         model.historyCounts_[1][s] = joints;
         model.historyCounts_[2][s] = bars;
         model.historyValues_[0][s] = runClock_.total(-1);
-        model.historyValues_[1][s] = objective_;
-        model.historyValues_[2][s] = model.activeAreaMin_;
-        model.historyValues_[3][s] = model.activeAreaMax_;
+        // The history is in the unit the data were written in, as the results file and the window show it.
+        model.historyValues_[1][s] = model.toDataUnit(objective_, 3);
+        model.historyValues_[2][s] = model.toDataUnit(model.activeAreaMin_, 2);
+        model.historyValues_[3][s] = model.toDataUnit(model.activeAreaMax_, 2);
 
         Vector<int>& numbers = model.historyJoints_[s];
         Matrix<double>& coordinates = model.historyCoordinates_[s];
@@ -96,7 +97,7 @@ void Optimization::saveResultsMatrices() {
             for (int b = 0; b < joint->elements_.size() && !held; ++b) held = joint->elements_[b]->active_;
             if (!held) continue;
             numbers[written] = joint->jointNumber_;
-            for (int c = 0; c < d; ++c) coordinates[written][c] = joint->coordinates_[c];
+            for (int c = 0; c < d; ++c) coordinates[written][c] = model.toDataUnit(joint->coordinates_[c], 1);
             ++written;
         }
         model.historyJointCount_[s] = written;
@@ -113,7 +114,7 @@ void Optimization::saveResultsMatrices() {
             if (!bar->active_) continue;
             ends[written][0] = static_cast<const NodeQor*>(bar->nodes_[0])->jointNumber_;
             ends[written][1] = static_cast<const NodeQor*>(bar->nodes_[1])->jointNumber_;
-            areas[written] = bar->values_[0];
+            areas[written] = model.toDataUnit(bar->values_[0], 2);
             stresses[written] = bar->stress();
             ++written;
         }
@@ -167,15 +168,15 @@ void Optimization::resumeState(int s) {
     iteration_ = model.historyCounts_[0][s];
 
     if (iteration_ != 0) {
-        objective_ = model.historyValues_[1][s];
-        model.activeAreaMin_ = model.historyValues_[2][s];
-        model.activeAreaMax_ = model.historyValues_[3][s];
+        objective_ = model.fromDataUnit(model.historyValues_[1][s], 3);
+        model.activeAreaMin_ = model.fromDataUnit(model.historyValues_[2][s], 2);
+        model.activeAreaMax_ = model.fromDataUnit(model.historyValues_[3][s], 2);
         runClock_.set(model.historyValues_[0][s]);
         runClock_.split(-1);
 
         const StoredTruss& kept = storedTruss_;
         if (kept.state == s && kept.iteration == iteration_ && kept.joints == model.historyCounts_[1][s] &&
-            kept.bars == model.historyCounts_[2][s] && kept.mass == model.historyValues_[1][s] &&
+            kept.bars == model.historyCounts_[2][s] && model.toDataUnit(kept.mass, 3) == model.historyValues_[1][s] &&
             !(model.historyBarCount_[s] > 0 && isInfeasible(model.historyStresses_[s][0])) &&
             kept.pointJoints.size() == std::size_t(model.points_.size()) &&
             kept.lineJoints.size() == std::size_t(model.lines_.size())) {
@@ -236,7 +237,9 @@ void Optimization::resumeState(int s) {
         // The stored joints: those still in the model take their movable coordinates, the others come back.
         const int jointCount = model.historyJointCount_[s];
         const Vector<int>& numbers = model.historyJoints_[s];
-        const Matrix<double>& coordinates = model.historyCoordinates_[s];
+        Matrix<double> coordinates = model.historyCoordinates_[s];
+        for (int k = 0; k < coordinates.rows(); ++k)
+            for (int c = 0; c < coordinates[k].size(); ++c) coordinates[k][c] = model.fromDataUnit(coordinates[k][c], 1);
         std::unordered_map<int, NodeQor*> byNumber;
         for (int i = model.nodes_.size() - 1; i >= 0; --i) {
             NodeQor* joint = static_cast<NodeQor*>(model.nodes_[i]);
@@ -290,9 +293,10 @@ void Optimization::resumeState(int s) {
                 model.addElementLinkQor(model.elements_[filled], a->second, b->second);
                 ElementMatrixBarLinkQor* bar = trussBar(model.elements_[filled]);
                 ++filled;
-                bar->values_[0] = areas[k];
+                const double area = model.fromDataUnit(areas[k], 2);
+                bar->values_[0] = area;
                 bar->stress() = stresses[k];
-                bar->axialForce() = areas[k] == 0.0 ? 0.0 : stresses[k] * areas[k];
+                bar->axialForce() = area == 0.0 ? 0.0 : stresses[k] * area;
                 bar->fullMatricesLocal(false, true);
             }
         } catch (...) {

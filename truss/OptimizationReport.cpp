@@ -23,7 +23,8 @@ void Optimization::writeOptimization(std::string& out) {
     FemQor& m = *model_;
     const bool doubled = m.reportDoubling_ != -1;
     const bool extended = m.precise_;
-    const double objective = doubled ? 2.0 * objective_ : objective_;
+    const double mass = m.toDataUnit(objective_, 3);
+    const double objective = doubled ? 2.0 * mass : mass;
 
     if (reportMark_ == -1) {
         runClock_.start();
@@ -56,8 +57,8 @@ void Optimization::writeOptimization(std::string& out) {
         out += cell(Str::format(objective, 8, 16, 2, 0));
         out += cell(Str::format((objective / reportPrevious_ - 1.0) * 100.0, 7, 12, 1, 0));
         out += cell(Str::format((objective / reportFirst_ - 1.0) * 100.0, 4, 9, 1, 0));
-        out += cell(Str::format(m.activeAreaMin_, 4, 12, 2, 0));
-        out += cell(Str::format(m.activeAreaMax_, 4, 12, 2, 0));
+        out += cell(Str::format(m.toDataUnit(m.activeAreaMin_, 2), 4, 12, 2, 0));
+        out += cell(Str::format(m.toDataUnit(m.activeAreaMax_, 2), 4, 12, 2, 0));
         if (extended) {
             out += cell(Str::format(variableCount_, 4));
             if (variableCount_ > 0 && gradientEvaluations_ > 0) {

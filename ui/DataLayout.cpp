@@ -53,8 +53,10 @@ double DataLayout::take(const kelo::FemQor& model) {
             throw kelo::Error("Error en datos: Restricciones de optimización [", axes[i],
                               "] con límites incompatibles", 3);
     }
-    length = model.borderUpper_[0] - model.borderLower_[0];
-    height = model.borderUpper_[1] - model.borderLower_[1];
+    // The window keeps the truss in the unit its data were written in.
+    auto data = [&model](double value, int power) { return model.toDataUnit(value, power); };
+    length = data(model.borderUpper_[0] - model.borderLower_[0], 1);
+    height = data(model.borderUpper_[1] - model.borderLower_[1], 1);
 
     material = kelo::Vector<double>(3, 210000.0, 7850.0, 260.0);
     if (model.materials_.size() > 0) {
@@ -65,7 +67,10 @@ double DataLayout::take(const kelo::FemQor& model) {
             material = kelo::Vector<double>(3, m->young_, m->density_, truss->stressTension_);
         }
     }
-    if (model.properties_.size() > 0) property = model.properties_[0]->values_;
+    if (model.properties_.size() > 0) {
+        property = model.properties_[0]->values_;
+        if (property.size() > 0) property[0] = data(property[0], 2);
+    }
     iterations = model.iterationLimit_;
     distance = model.distance_;
     crossings = model.crossings_;
@@ -73,6 +78,7 @@ double DataLayout::take(const kelo::FemQor& model) {
     geometryIterations = model.geometryIterations_;
     symmetryKind = symmetryKindOf(model.symmetryX_, model.symmetryY_);
     origin = model.borderLower_;
+    for (int k = 0; k < origin.size(); ++k) origin[k] = data(origin[k], 1);
 
     // The joint table, in the model's point order; what load state 1 does not give is free and unloaded.
     const int n = model.points_.size();
@@ -86,11 +92,12 @@ double DataLayout::take(const kelo::FemQor& model) {
         const auto* truss = dynamic_cast<const kelo::PointQor*>(point);
         for (int k = 0; k < 2; ++k) {
             const double x = k < point->coordinates_.size() ? point->coordinates_[k] : 0.0;
-            coordinates[i][k] = (x - model.borderLower_[k]) / (k == 0 ? length : height);
+            // The fraction is taken in the model's numbers, which are those of the same truss at any size.
+            coordinates[i][k] = (x - model.borderLower_[k]) / (model.borderUpper_[k] - model.borderLower_[k]);
             supports[i][k] = point->restrained_.rows() > 1 && k < point->restrained_[1].size() &&
                              point->restrained_[1][k];
             loads[i][k] = point->globalLoads_.rows() > 1 && k < point->globalLoads_[1].size()
-                              ? point->globalLoads_[1][k]
+                              ? data(point->globalLoads_[1][k], 2)
                               : 0.0;
             movable[i][k] = truss != nullptr && k < truss->movable_.size() && truss->movable_[k];
             largest = std::max(largest, std::fabs(loads[i][k]));

@@ -84,6 +84,9 @@ void TFormMain::shownOrigin(double& x, double& y) const {
             x = std::min(x, (*domain)[i][0]);
             y = std::min(y, (*domain)[i][1]);
         }
+        // The table is in the unit the data were written in, the model in the truss's own.
+        x = fem_->toDataUnit(x, 1);
+        y = fem_->toDataUnit(y, 1);
         return;
     }
     const bool asOpened = !dataModified_ && origin_.size() >= 2;
@@ -157,8 +160,8 @@ void TFormMain::PanelGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifier
             movable_.resize(row + 1, 2);
             double ox = 0, oy = 0;
             shownOrigin(ox, oy);
-            coordinates_[row][0] = (gx - ox) / length_;
-            coordinates_[row][1] = (gy - oy) / height_;
+            coordinates_[row][0] = (fem_->toDataUnit(gx, 1) - ox) / length_;
+            coordinates_[row][1] = (fem_->toDataUnit(gy, 1) - oy) / height_;
             supports_[row][0] = supports_[row][1] = false;
             loads_[row][0] = loads_[row][1] = 0;
         }
@@ -216,7 +219,7 @@ void TFormMain::PanelGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifi
         if (!pickGridPoint(x, y, gx, gy)) return;
         double ox = 0, oy = 0;
         shownOrigin(ox, oy);
-        const double u = (gx - ox) / length_, v = (gy - oy) / height_;
+        const double u = (fem_->toDataUnit(gx, 1) - ox) / length_, v = (fem_->toDataUnit(gy, 1) - oy) / height_;
         // A joint never moves onto a grid point that holds one (itself included).
         for (int i = 0; i < coordinates_.rows(); ++i)
             if (std::fabs(coordinates_[i][0] - u) < 1e-9 && std::fabs(coordinates_[i][1] - v) < 1e-9) return;

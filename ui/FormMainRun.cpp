@@ -280,7 +280,7 @@ void TFormMain::writeOptimization(kelo::Optimization& optimization) {
     else
         std::snprintf(buffer, sizeof buffer, "Iteración=%i, nudos=%i, barras=%i, masa=%0.9g, tiempo=%0.2f",
                       optimization.iteration_, model->numNodosNetos(), model->numElementosNetos(),
-                      optimization.objective_, optimization.runClock_.total(-1));
+                      model->toDataUnit(optimization.objective_, 3), optimization.runClock_.total(-1));
     MessageTrace(buffer);
 }
 

@@ -144,7 +144,7 @@ inline std::string checkState(kelo::FemQor& model, int s) {
             continue;
         }
         for (int c = 0; c < d; ++c) {
-            const double load = appliedLoad(joints[k], c);
+            const double load = model.toDataUnit(appliedLoad(joints[k], c), 2);
             residual[k * d + c] = load;
             loadMax = std::fmax(loadMax, std::fabs(load));
         }

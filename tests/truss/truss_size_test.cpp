@@ -1,10 +1,14 @@
 // The same truss written at another size (in millimetres or in kilometres rather than in metres: coordinates
-// and limits times s, loads and areas times s^2, stresses unchanged) is the same truss: every tolerance on
-// places is taken in the truss's own length unit, the topology programme is written in it, and a whole run
-// stores the same states, each s^3 times as heavy.
+// and limits times s, loads and areas times s^2, stresses unchanged) is the same truss: it is read into its own
+// length unit, where it holds the numbers it holds at its own size, so that every tolerance is met alike and a
+// whole run stores the same states, each s^3 times as heavy.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -12,11 +16,13 @@
 #include <vector>
 
 #include "kelo/core/Error.h"
+#include "kelo/model/Property.h"
 #include "optimization_run_support.h"
 #include "optimization_test_support.h"
 #include "topology_test_support.h"
 #include "truss/FemQor.h"
 #include "truss/NodeQor.h"
+#include "truss/PointQor.h"
 
 using kelo::FemQor;
 using optimization_run::Layout;
@@ -28,9 +34,22 @@ namespace {
 
 const double sizes[] = {1e-3, 1.0, 1e3, 1e6};
 
+// The number written as `word` with its decimal point moved `places` to the right, in its shortest digits.
+std::string moved(const std::string& word, int places) {
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + 40, std::stod(word), std::chars_format::scientific);
+    *r.ptr = '\0';
+    char* e = std::strchr(text, 'e');
+    std::snprintf(e, 24, "e%d", std::atoi(e + 1) + places);
+    return text;
+}
+
 // A data text at s times its size, as a user would write the same truss in other units: point coordinates and
-// the limits of RESTRICCIONES_OPTIMIZACIÓN times s, point loads and the property's area times s^2.
+// the limits of RESTRICCIONES_OPTIMIZACIÓN times s, point loads and the property's area times s^2, each with
+// the digits it had and the decimal point moved.
 std::string atSize(const std::string& text, double s) {
+    const int j = static_cast<int>(std::lround(std::log10(s)));
+    auto number = [j](const std::string& word, int power) { return moved(word, j * power); };
     std::istringstream in(text);
     std::string out, line, section;
     while (std::getline(in, line)) {
@@ -41,16 +60,15 @@ std::string atSize(const std::string& text, double s) {
         if (!w.empty() && std::isupper(static_cast<unsigned char>(w[0][0])) && w[0] != "NUEVOS") {
             section = w[0];
         } else if (section == "PUNTOS" && w.size() == 3) {
-            line = "   " + w[0] + "   " + number(std::stod(w[1]) * s) + "   " + number(std::stod(w[2]) * s);
+            line = "   " + w[0] + "   " + number(w[1], 1) + "   " + number(w[2], 1);
         } else if (section == "PROPIEDADES" && w.size() == 2) {
-            line = "   " + w[0] + "   " + number(std::stod(w[1]) * s * s);
+            line = "   " + w[0] + "   " + number(w[1], 2);
         } else if (section == "CARGAS_GLOBALES_PUNTOS" && w.size() == 4) {
-            line = "   " + w[0] + "   " + w[1] + "   " + number(std::stod(w[2]) * s * s) + "   " +
-                   number(std::stod(w[3]) * s * s);
+            line = "   " + w[0] + "   " + w[1] + "   " + number(w[2], 2) + "   " + number(w[3], 2);
         } else if (section.rfind("RESTRICCIONES", 0) == 0 && w.size() >= 2 && w[1] == "BORDE") {
             line = "   " + w[0] + "   BORDE";
             for (std::size_t k = 2; k + 2 < w.size(); k += 3)
-                line += "   " + w[k] + " " + number(std::stod(w[k + 1]) * s) + " " + number(std::stod(w[k + 2]) * s);
+                line += "   " + w[k] + " " + number(w[k + 1], 1) + " " + number(w[k + 2], 1);
         }
         out += line + "\r\n";
     }
@@ -60,6 +78,7 @@ std::string atSize(const std::string& text, double s) {
 struct Stored {
     double mass;
     int joints, bars;
+    std::vector<double> coordinates;   // the stored joints', row by row
 };
 
 struct RunEnd {
@@ -89,8 +108,13 @@ RunEnd wholeRun(const std::string& text) {
     } catch (const kelo::Error& e) {
         result.end = e.message_;
     }
-    for (int s = 1; s < m.iterationsStored_; ++s)
-        result.states.push_back({m.historyValues_[1][s], m.historyCounts_[1][s], m.historyCounts_[2][s]});
+    for (int s = 1; s < m.iterationsStored_; ++s) {
+        Stored state{m.historyValues_[1][s], m.historyCounts_[1][s], m.historyCounts_[2][s], {}};
+        for (int k = 0; k < m.historyJointCount_[s]; ++k)
+            for (int c = 0; c < m.historyCoordinates_[s][k].size(); ++c)
+                state.coordinates.push_back(m.historyCoordinates_[s][k][c]);
+        result.states.push_back(state);
+    }
     return result;
 }
 
@@ -111,19 +135,53 @@ TEST(TrussSize, TheLengthUnitIsThePowerOfTenAtOrBelowTheTrussExtent) {
     };
     for (const auto& c : cases) EXPECT_EQ(FemQor::lengthExponentOf(c.extent), c.exponent) << c.extent;
 
-    // A truss 2 x 1 across, at each size; limits far wider than the truss leave its unit as it is.
+    // A truss 2 x 1 across, at each size, with limits far wider than the truss and a point's own limits: read
+    // into the truss's own unit, it holds the numbers of the truss at its own size, to the last digit.
+    // Written as a user writes a truss in another unit: the same digits, the decimal point moved.
+    auto text = [](double s) {
+        const std::string e = "e" + std::to_string(std::lround(std::log10(s)));
+        return "MÉTODO_OPTIMIZACIÓN COMPLIANCE\r\nRESTRICCIONES_OPTIMIZACIÓN\r\n   NUEVOS BORDE X -10000" + e + " 10000" + e +
+               " Y 0 1.3" + e + "\r\n   2 BORDE X 0.7" + e + " 2.2" + e + "\r\n";
+    };
+    using topology_test::fixed;
+    using topology_test::loaded;
+    FemQor own;
+    topology_test::buildJoints(own, {fixed(0, 0), loaded(2, 0.5, 0, -0.25)}, text(1.0));
+    EXPECT_EQ(own.dataExponent_, 0);
     for (const double s : sizes) {
+        SCOPED_TRACE("size " + number(s));
         FemQor model;
-        topology_test::buildJoints(
-            model, {topology_test::fixed(0, 0), topology_test::at(2 * s, s)},
-            "MÉTODO_OPTIMIZACIÓN COMPLIANCE\r\nRESTRICCIONES_OPTIMIZACIÓN\r\n   NUEVOS BORDE X " + number(-1e4 * s) +
-                " " + number(1e4 * s) + " Y 0 " + number(s) + "\r\n");
+        topology_test::buildJoints(model, {fixed(0, 0), loaded(2 * s, 0.5 * s, 0, -0.25 * s * s)}, text(s));
         model.CalcularLimitesMaximos();
-        EXPECT_EQ(model.lengthExponent_, static_cast<int>(std::lround(std::log10(s)))) << s;
-        EXPECT_DOUBLE_EQ(model.lengthUnit_, s) << s;
-        EXPECT_DOUBLE_EQ(model.inLengthUnit(3 * s * s, 2), 3.0) << s;
-        EXPECT_DOUBLE_EQ(model.fromLengthUnit(5.0, 3), 5 * s * s * s) << s;
+        EXPECT_EQ(model.dataExponent_, static_cast<int>(std::lround(std::log10(s))));
+        EXPECT_EQ(model.lengthExponent_, 0);
+        for (int i = 0; i < 2; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(model.points_[i]->coordinates_[k], own.points_[i]->coordinates_[k]);
+                EXPECT_EQ(model.nodes_[i]->coordinates_[k], own.nodes_[i]->coordinates_[k]);
+                EXPECT_EQ(model.nodes_[i]->forces_[1][k], own.nodes_[i]->forces_[1][k]);
+            }
+            const auto* point = static_cast<const kelo::PointQor*>(model.points_[i]);
+            const auto* ownPoint = static_cast<const kelo::PointQor*>(own.points_[i]);
+            for (int k = 0; k < point->lowerLimits_.size(); ++k) {
+                EXPECT_EQ(point->lowerLimits_[k], ownPoint->lowerLimits_[k]);
+                EXPECT_EQ(point->upperLimits_[k], ownPoint->upperLimits_[k]);
+            }
+        }
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(model.borderLower_[k], own.borderLower_[k]);
+            EXPECT_EQ(model.borderUpper_[k], own.borderUpper_[k]);
+        }
+        // The area is written as 1 at every size: in the truss's own unit, 1 / s^2.
+        EXPECT_EQ(model.properties_[0]->values_[0], model.fromDataUnit(1.0, 2));
+        EXPECT_DOUBLE_EQ(model.toDataUnit(5.0, 3), 5 * s * s * s);
+        EXPECT_DOUBLE_EQ(model.fromDataUnit(3 * s * s, 2), 3.0);
     }
+    // A truss without a length of its own stays as written.
+    FemQor single;
+    topology_test::buildJoints(single, {topology_test::fixed(5000, 0)}, "MÉTODO_OPTIMIZACIÓN COMPLIANCE\r\n");
+    EXPECT_EQ(single.dataExponent_, 0);
+    EXPECT_EQ(single.points_[0]->coordinates_[0], 5000.0);
 }
 
 // Each tolerance on places is met from both sides by the same configuration at every size: half the tolerance
@@ -146,9 +204,10 @@ TEST(TrussSize, EveryToleranceOnPlacesIsMetAlikeAtEverySize) {
                             number(4 * s) + " Y 0 " + number(2 * s) + "\r\n");
             addBars(model, {{3, 4}, {7, 8}});
             auto j = [&](int id) { return model.nodes_[id - 1]; };
+            // The places are written at the size of the data, as the truss's joints were.
             auto place = [&](int id, double x, double y) {
-                j(id)->coordinates_[0] = x;
-                j(id)->coordinates_[1] = y;
+                j(id)->coordinates_[0] = model.fromDataUnit(x, 1);
+                j(id)->coordinates_[1] = model.fromDataUnit(y, 1);
             };
 
             // A segment parallel to the bar 3-4, the offset away from its line: on it within the tolerance.
@@ -190,9 +249,12 @@ TEST(TrussSize, CollinearInputPointsAreJudgedAlikeAtEverySize) {
         }
 }
 
-// A cantilever from a wall, a bridge on two pins and a longer cantilever, each written at sizes 1e-3, 1e3
+// A cantilever from a wall, two bridges on two pins and a longer cantilever, each written at sizes 1e-3, 1e3
 // and 1e6 as well: every run ends as the one at its own size does, stores as many states, each with as many
-// joints and bars and s^3 times its mass to 1e-6, and every state passes the whole-run check. Before, the
+// joints and bars, its joints s times as far and s^3 times its mass, to the last digits, and every state
+// passes the whole-run check. The bridge loaded along its deck takes another path when its input moves by two
+// ulps: read at another size as other numbers, it took another at every size (masses 1e-3 to 5e-2 apart in the
+// middle of the run). Before, the
 // cantilever at 1e-3 started from another optimum of its ground structure's programme (0.47 % heavier) and at
 // 1e6 ended after 5 states with an unstable topology: a geometry that could not be sized (the marker mass
 // 2147483647) looked lighter than a truss weighing 2e20. The bridge at 1e-3 and 1e3 took another path, and at
@@ -204,6 +266,8 @@ TEST(TrussSize, TheSameTrussAtAnySizeStoresTheSameStates) {
         {"Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -1}}, 10},
         {"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
         {"CantileverFromAWall7x4", 7, 4, 3, 1.5, optimization_run::leftEdge(4), {{6, 0, 0, -P}}, 8},
+        {"BridgeOnTwoPinsLoadedAlongItsDeck7x3", 7, 3, 3, 1, {{0, 0, true, true}, {6, 0, true, true}},
+         {{1, 0, 0, -1}, {2, 0, 0, -1}, {3, 0, 0, -1}, {4, 0, 0, -1}, {5, 0, 0, -1}}, 16},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
@@ -220,9 +284,12 @@ TEST(TrussSize, TheSameTrussAtAnySizeStoresTheSameStates) {
             for (std::size_t k = 0; k < run.states.size(); ++k) {
                 const Stored& a = reference.states[k];
                 const Stored& b = run.states[k];
-                EXPECT_NEAR(b.mass / (s * s * s), a.mass, 1e-6 * a.mass) << "state " << k + 1;
+                EXPECT_NEAR(b.mass / (s * s * s), a.mass, 1e-14 * a.mass) << "state " << k + 1;
                 EXPECT_EQ(b.joints, a.joints) << "state " << k + 1;
                 EXPECT_EQ(b.bars, a.bars) << "state " << k + 1;
+                ASSERT_EQ(b.coordinates.size(), a.coordinates.size()) << "state " << k + 1;
+                for (std::size_t c = 0; c < a.coordinates.size(); ++c)
+                    EXPECT_NEAR(b.coordinates[c] / s, a.coordinates[c], 1e-14 * 3) << "state " << k + 1;
             }
         }
     }
