@@ -355,9 +355,10 @@ double powerOfTen(int n) {
 }  // namespace
 
 // `value` divided by 10^places, taken from its shortest decimal form by moving the decimal point: a number
-// written with up to 16 digits in millimetres becomes the number those digits give in metres, which neither a
+// written with up to 15 digits in millimetres becomes the number those digits give in metres, which neither a
 // division nor a multiplication by the power of ten gives every time ("400" and "0.0004" both read as "0.4"
-// does). A form of 17 digits was no number written but one computed (2/9 in full), and is divided.
+// does). A longer form is no number a user wrote but one computed (2/9 in full, times 1000), and is divided:
+// the correctly rounded quotient is then the nearest to what it was computed from.
 double FemQor::shiftedDecimal(double value, int places) {
     if (!std::isfinite(value) || value == 0.0 || places == 0) return value;
     const double scaled = places > 0 ? value / powerOfTen(places) : value * powerOfTen(-places);
