@@ -94,6 +94,9 @@ public:
     int lengthExponent_;
     double lengthUnit_;
     static int lengthExponentOf(double extent);
+    // `value` divided by 10^places, as the number its shortest decimal form gives with the decimal point moved
+    // (a form of more than 15 digits is divided as it stands).
+    static double shiftedDecimal(double value, int places);
     // A quantity of the given power of length (1 a length; 2 a force or an area, as stresses stay; 3 a mass)
     // in the unit's power, and back: one rounding, by an exact power of ten.
     double inLengthUnit(double value, int power) const;

@@ -352,11 +352,14 @@ double powerOfTen(int n) {
     return p;
 }
 
+}  // namespace
+
 // `value` divided by 10^places, taken from its shortest decimal form by moving the decimal point: a number
-// written with up to 16 digits in millimetres becomes the number those digits give in metres, which neither a
+// written with up to 15 digits in millimetres becomes the number those digits give in metres, which neither a
 // division nor a multiplication by the power of ten gives every time ("400" and "0.0004" both read as "0.4"
-// does). A form of 17 digits was no number written but one computed (2/9 in full), and is divided.
-double shiftedDecimal(double value, int places) {
+// does). A longer form is no number a user wrote but one computed (2/9 in full, times 1000), and is divided:
+// the correctly rounded quotient is then the nearest to what it was computed from.
+double FemQor::shiftedDecimal(double value, int places) {
     if (!std::isfinite(value) || value == 0.0 || places == 0) return value;
     const double scaled = places > 0 ? value / powerOfTen(places) : value * powerOfTen(-places);
     char text[64];
@@ -366,15 +369,13 @@ double shiftedDecimal(double value, int places) {
     char* mark = std::find(text, written.ptr, 'e');
     if (mark == written.ptr) return scaled;
     const std::ptrdiff_t digits = std::count_if(text, mark, [](char c) { return c >= '0' && c <= '9'; });
-    if (digits > 16) return scaled;
+    if (digits > 15) return scaled;
     const int exponent = std::atoi(mark + 1) - places;
     std::snprintf(mark, sizeof text - std::size_t(mark - text), "e%d", exponent);
     double shifted = scaled;
     const std::from_chars_result read = std::from_chars(text, text + std::strlen(text), shifted);
     return read.ec == std::errc() ? shifted : scaled;
 }
-
-}  // namespace
 
 int FemQor::lengthExponentOf(double extent) {
     if (!(extent > 0.0) || !std::isfinite(extent)) return 0;

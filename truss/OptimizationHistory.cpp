@@ -239,7 +239,8 @@ void Optimization::resumeState(int s) {
         const Vector<int>& numbers = model.historyJoints_[s];
         Matrix<double> coordinates = model.historyCoordinates_[s];
         for (int k = 0; k < coordinates.rows(); ++k)
-            for (int c = 0; c < coordinates[k].size(); ++c) coordinates[k][c] = model.fromDataUnit(coordinates[k][c], 1);
+            for (int c = 0; c < coordinates[k].size(); ++c)
+                coordinates[k][c] = model.fromDataUnit(coordinates[k][c], 1);
         std::unordered_map<int, NodeQor*> byNumber;
         for (int i = model.nodes_.size() - 1; i >= 0; --i) {
             NodeQor* joint = static_cast<NodeQor*>(model.nodes_[i]);

@@ -73,7 +73,8 @@ int Optimization::bestTopology() {
             }
         }
         resumeTopology(0);
-        m.setStatusText("Optimizando topología (nudos/total=%i/%i, masa=%0.9g)", i + 1, n, m.toDataUnit(best, 3));
+        m.setStatusText("Optimizando topología (nudos/total=%i/%i, masa=%0.9g)", i + 1, n,
+                        isInfeasible(best) ? best : m.toDataUnit(best, 3));
         operatingSystem();
     }
     return result;

@@ -2,9 +2,11 @@
 
 #include "ui/DataLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "kelo/core/Error.h"
 #include "kelo/model/Material.h"
@@ -53,8 +55,11 @@ double DataLayout::take(const kelo::FemQor& model) {
             throw kelo::Error("Error en datos: Restricciones de optimización [", axes[i],
                               "] con límites incompatibles", 3);
     }
-    // The window keeps the truss in the unit its data were written in.
-    auto data = [&model](double value, int power) { return model.toDataUnit(value, power); };
+    // The window keeps the truss in the unit its data were written in: the model's numbers with the decimal
+    // point moved back.
+    auto data = [&model](double value, int power) {
+        return kelo::FemQor::shiftedDecimal(value, -model.dataExponent_ * power);
+    };
     length = data(model.borderUpper_[0] - model.borderLower_[0], 1);
     height = data(model.borderUpper_[1] - model.borderLower_[1], 1);
 
@@ -115,9 +120,36 @@ std::string DataLayout::text() const {
     if (n > 0) {
         text += "PUNTOS";
         text += end;
+        // A joint's place is reckoned in the truss's own unit (the power of ten at or below the domain's
+        // extent), to 16 digits as ever, and written in the data's unit as the number that a model reads back
+        // as those digits in its own unit: the same truss drawn in millimetres or in metres reads as the same
+        // numbers. Written as 16 digits, a place in millimetres could read back an ulp away from the place in
+        // metres, and the last bit of an input can decide the path of a run.
+        const int unit = kelo::FemQor::lengthExponentOf(std::max(length, height));
+        auto place = [unit](double fraction, double extent, double start) {
+            char digits[32];
+            if (unit == 0) {
+                std::snprintf(digits, sizeof digits, "%1.16g", fraction * extent + start);
+                return std::string(digits);
+            }
+            using kelo::FemQor;
+            const double own = fraction * FemQor::shiftedDecimal(extent, unit) + FemQor::shiftedDecimal(start, unit);
+            std::snprintf(digits, sizeof digits, "%1.16g", own);
+            const double wanted = std::strtod(digits, nullptr);
+            const double first = FemQor::shiftedDecimal(wanted, -unit);
+            double written = first, below = first, above = first;
+            for (int k = 0; k < 16 && FemQor::shiftedDecimal(written, unit) != wanted; ++k) {
+                if (k % 2 == 0) written = above = std::nextafter(above, HUGE_VAL);
+                else written = below = std::nextafter(below, -HUGE_VAL);
+            }
+            if (FemQor::shiftedDecimal(written, unit) != wanted) written = first;
+            std::snprintf(digits, sizeof digits, "%1.16g", written);
+            if (std::strtod(digits, nullptr) != written) std::snprintf(digits, sizeof digits, "%.17g", written);
+            return std::string(digits);
+        };
         for (int i = 0; i < n; ++i) {
-            append(text, "   %i   %1.16g   %1.16g", i + 1, coordinates[i][0] * length + ox,
-                   coordinates[i][1] * height + oy);
+            append(text, "   %i   %s   %s", i + 1, place(coordinates[i][0], length, ox).c_str(),
+                   place(coordinates[i][1], height, oy).c_str());
             text += end;
         }
         text += end;

@@ -184,6 +184,25 @@ TEST(TrussSize, TheLengthUnitIsThePowerOfTenAtOrBelowTheTrussExtent) {
     EXPECT_EQ(single.points_[0]->coordinates_[0], 5000.0);
 }
 
+// A number is taken into the unit by moving the decimal point of its digits when it has up to 15 of them, as a
+// user writes it in either unit; one of 16 or 17 digits (2/9 in full, times 1000) is divided as it stands.
+TEST(TrussSize, NumbersAreTakenIntoTheUnitByTheirDigits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int places;
+        double expected;
+    } cases[] = {
+        {400.0, 3, 0.4},          {0.0004, -3, 0.4},        {-1e7, 3, -1e4},          {-2.5e-7, -6, -0.25},
+        {1.3e-3, -3, 1.3},        {123456.789, 6, 0.123456789}, {0.0, 3, 0.0},        {inf, 3, inf},
+        {-inf, -3, -inf},         {0.4, 0, 0.4},            {2.0 / 9.0 * 1000.0, 3, 2.0 / 9.0 * 1000.0 / 1000.0},
+        {2e300, 7, 2e293},        {5e-300, -7, 5e-293},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FemQor::shiftedDecimal(c.value, c.places), c.expected) << c.value << " " << c.places;
+    EXPECT_TRUE(std::isnan(FemQor::shiftedDecimal(std::numeric_limits<double>::quiet_NaN(), 3)));
+}
+
 // Each tolerance on places is met from both sides by the same configuration at every size: half the tolerance
 // in and twice it out, as the truss at its own size (1 to 10 across) has them. Before, 1e-6 was a length in
 // whatever unit the data were written in: at 1e-3 both sides counted as one place, at 1e6 neither did.

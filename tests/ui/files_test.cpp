@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "kelo/language/Language.h"
 #include "kelo/model/Node.h"
 #include "kelo/model/Point.h"
+#include "kelo/model/Property.h"
 #include "kelo/view/GLWidget.h"
 #include "tests/ui/window_test_support.h"
 #include "truss/FemQor.h"
@@ -285,6 +288,74 @@ TEST_F(FileTest, TheRunToolsOpenADataFileIntoTheModelTheWindowBuildsFromIt) {
         // The domains are chosen so that the window's writing moves some joints: the tools follow it.
         EXPECT_GT(moved, 0);
         window_.ResetData();
+    }
+}
+
+// The data text at s times its size as a script writes it (every digit of each product): the joints and the
+// limits times s, the loads and the areas times s^2.
+std::string scriptedAtSize(const std::string& text, double s) {
+    auto number = [](double v) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v);
+        return std::string(buffer);
+    };
+    std::string out, section;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find("\r\n", from);
+        std::string line = text.substr(from, end - from);
+        from = end + 2;
+        std::vector<std::string> w;
+        for (std::size_t i = 0; i < line.size();) {
+            const std::size_t a = line.find_first_not_of(' ', i);
+            if (a == std::string::npos) break;
+            const std::size_t b = std::min(line.find(' ', a), line.size());
+            w.push_back(line.substr(a, b - a));
+            i = b;
+        }
+        if (!w.empty() && std::isupper(static_cast<unsigned char>(w[0][0])) && w[0] != "NUEVOS") section = w[0];
+        else if (section == "PUNTOS" && w.size() == 3)
+            line = "   " + w[0] + "   " + number(std::stod(w[1]) * s) + "   " + number(std::stod(w[2]) * s);
+        else if (section == "PROPIEDADES" && w.size() == 2) line = "   " + w[0] + "   " + number(std::stod(w[1]) * s * s);
+        else if (section == "CARGAS_GLOBALES_PUNTOS" && w.size() == 4)
+            line = "   " + w[0] + "   " + w[1] + "   " + number(std::stod(w[2]) * s * s) + "   " +
+                   number(std::stod(w[3]) * s * s);
+        else if (section.rfind("RESTRICCIONES", 0) == 0 && w.size() >= 2 && w[1] == "BORDE") {
+            line = "   " + w[0] + "   BORDE";
+            for (std::size_t k = 2; k + 2 < w.size(); k += 3)
+                line += "   " + w[k] + " " + number(std::stod(w[k + 1]) * s) + " " + number(std::stod(w[k + 2]) * s);
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+// The same grid written by a script in millimetres or in kilometres opens, as the window and the run tools open
+// it, into the numbers it opens into at its own size, to the last bit: a run from them takes the same path and
+// stores each state s^3 times as heavy. Before, the joints at a ninth of the domain came out an ulp away in
+// millimetres (the window writes 16 digits of each joint, and 555.5555555555555 is not 0.5555555555555556
+// moved), and a 10 x 10 cantilever ended 0.2 % heavier.
+TEST_F(FileTest, TheSameGridAtAnySizeOpensAsTheSameNumbers) {
+    const std::string text = scriptedGrid(0, 0, 2, 1.25);
+    kelo::FemQor own;
+    readAsWindow(own, text);
+    EXPECT_EQ(own.dataExponent_, 0);
+    for (const double s : {1e-3, 1e3, 1e6}) {
+        SCOPED_TRACE(s);
+        kelo::FemQor model;
+        readAsWindow(model, scriptedAtSize(text, s));
+        EXPECT_EQ(model.dataExponent_, static_cast<int>(std::lround(std::log10(s))));
+        ASSERT_EQ(model.points_.size(), own.points_.size());
+        for (int i = 0; i < own.points_.size(); ++i)
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(model.points_[i]->coordinates_[k], own.points_[i]->coordinates_[k]) << i << " " << k;
+                EXPECT_EQ(loadIn(model.points_[i], k), loadIn(own.points_[i], k)) << i << " " << k;
+            }
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(model.borderLower_[k], own.borderLower_[k]);
+            EXPECT_EQ(model.borderUpper_[k], own.borderUpper_[k]);
+        }
+        EXPECT_EQ(model.properties_[0]->values_[0], own.properties_[0]->values_[0]);
     }
 }
 
