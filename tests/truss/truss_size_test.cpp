@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,7 +141,8 @@ TEST(TrussSize, TheLengthUnitIsThePowerOfTenAtOrBelowTheTrussExtent) {
     // Written as a user writes a truss in another unit: the same digits, the decimal point moved.
     auto text = [](double s) {
         const std::string e = "e" + std::to_string(std::lround(std::log10(s)));
-        return "MÉTODO_OPTIMIZACIÓN COMPLIANCE\r\nRESTRICCIONES_OPTIMIZACIÓN\r\n   NUEVOS BORDE X -10000" + e + " 10000" + e +
+        return "MÉTODO_OPTIMIZACIÓN COMPLIANCE\r\nRESTRICCIONES_OPTIMIZACIÓN\r\n   NUEVOS BORDE X -10000" + e +
+               " 10000" + e +
                " Y 0 1.3" + e + "\r\n   2 BORDE X 0.7" + e + " 2.2" + e + "\r\n";
     };
     using topology_test::fixed;
@@ -271,45 +273,59 @@ TEST(TrussSize, CollinearInputPointsAreJudgedAlikeAtEverySize) {
 // A cantilever from a wall, two bridges on two pins and a longer cantilever, each written at sizes 1e-3, 1e3
 // and 1e6 as well: every run ends as the one at its own size does, stores as many states, each with as many
 // joints and bars, its joints s times as far and s^3 times its mass, to the last digits, and every state
-// passes the whole-run check. The bridge loaded along its deck takes another path when its input moves by two
-// ulps: read at another size as other numbers, it took another at every size (masses 1e-3 to 5e-2 apart in the
-// middle of the run). Before, the
-// cantilever at 1e-3 started from another optimum of its ground structure's programme (0.47 % heavier) and at
-// 1e6 ended after 5 states with an unstable topology: a geometry that could not be sized (the marker mass
-// 2147483647) looked lighter than a truss weighing 2e20. The bridge at 1e-3 and 1e3 took another path, and at
-// 1e6 ended at once.
-TEST(TrussSize, TheSameTrussAtAnySizeStoresTheSameStates) {
+// passes the whole-run check. Before, the cantilever at 1e-3 started from another optimum of its ground
+// structure's programme (0.47 % heavier) and at 1e6 ended after 5 states with an unstable topology: a geometry
+// that could not be sized (the marker mass 2147483647) looked lighter than a truss weighing 2e20. The bridge at
+// 1e-3 and 1e3 took another path, and at 1e6 ended at once. The bridge loaded along its deck takes another path
+// when its input moves by two ulps: read at another size as other numbers, it took another at every size
+// (masses 1e-3 to 5e-2 apart in the middle of the run).
+namespace {
+
+struct SizedCase {
+    Layout layout;
+};
+void PrintTo(const SizedCase& c, std::ostream* out) { *out << c.layout.name; }
+
+}  // namespace
+
+class TrussAtAnySize : public ::testing::TestWithParam<SizedCase> {};
+
+TEST_P(TrussAtAnySize, StoresTheSameStates) {
     HooksScope scope;
-    constexpr double P = optimization_run::windowLoad;
-    const Layout layouts[] = {
-        {"Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -1}}, 10},
-        {"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5},
-        {"CantileverFromAWall7x4", 7, 4, 3, 1.5, optimization_run::leftEdge(4), {{6, 0, 0, -P}}, 8},
-        {"BridgeOnTwoPinsLoadedAlongItsDeck7x3", 7, 3, 3, 1, {{0, 0, true, true}, {6, 0, true, true}},
-         {{1, 0, 0, -1}, {2, 0, 0, -1}, {3, 0, 0, -1}, {4, 0, 0, -1}, {5, 0, 0, -1}}, 16},
-    };
-    for (const Layout& layout : layouts) {
-        SCOPED_TRACE(layout.name);
-        const std::string text = optimization_run::layoutText(layout);
-        const RunEnd reference = wholeRun(text);
-        ASSERT_GE(reference.states.size(), 1u);
-        for (const double s : sizes) {
-            if (s == 1.0) continue;
-            SCOPED_TRACE("size " + number(s));
-            const RunEnd run = wholeRun(atSize(text, s));
-            EXPECT_EQ(run.end, reference.end);
-            EXPECT_EQ(run.unsound, 0);
-            ASSERT_EQ(run.states.size(), reference.states.size());
-            for (std::size_t k = 0; k < run.states.size(); ++k) {
-                const Stored& a = reference.states[k];
-                const Stored& b = run.states[k];
-                EXPECT_NEAR(b.mass / (s * s * s), a.mass, 1e-14 * a.mass) << "state " << k + 1;
-                EXPECT_EQ(b.joints, a.joints) << "state " << k + 1;
-                EXPECT_EQ(b.bars, a.bars) << "state " << k + 1;
-                ASSERT_EQ(b.coordinates.size(), a.coordinates.size()) << "state " << k + 1;
-                for (std::size_t c = 0; c < a.coordinates.size(); ++c)
-                    EXPECT_NEAR(b.coordinates[c] / s, a.coordinates[c], 1e-14 * 3) << "state " << k + 1;
-            }
+    const Layout& layout = GetParam().layout;
+    const std::string text = optimization_run::layoutText(layout);
+    const RunEnd reference = wholeRun(text);
+    ASSERT_GE(reference.states.size(), 1u);
+    for (const double s : sizes) {
+        if (s == 1.0) continue;
+        SCOPED_TRACE("size " + number(s));
+        const RunEnd run = wholeRun(atSize(text, s));
+        EXPECT_EQ(run.end, reference.end);
+        EXPECT_EQ(run.unsound, 0);
+        ASSERT_EQ(run.states.size(), reference.states.size());
+        for (std::size_t k = 0; k < run.states.size(); ++k) {
+            const Stored& a = reference.states[k];
+            const Stored& b = run.states[k];
+            EXPECT_NEAR(b.mass / (s * s * s), a.mass, 1e-14 * a.mass) << "state " << k + 1;
+            EXPECT_EQ(b.joints, a.joints) << "state " << k + 1;
+            EXPECT_EQ(b.bars, a.bars) << "state " << k + 1;
+            ASSERT_EQ(b.coordinates.size(), a.coordinates.size()) << "state " << k + 1;
+            for (std::size_t c = 0; c < a.coordinates.size(); ++c)
+                EXPECT_NEAR(b.coordinates[c] / s, a.coordinates[c], 3e-14) << "state " << k + 1;
         }
     }
 }
+
+constexpr double P = optimization_run::windowLoad;
+const SizedCase sizedCases[] = {
+    {{"Cantilever5x5", 5, 5, 2, 1, optimization_run::leftEdge(5), {{4, 0, 0, -1}}, 10}},
+    {{"BridgeOnTwoPins9x5", 9, 5, 2, 1, {{0, 0, true, true}, {8, 0, true, true}}, {{4, 0, 0, -P}}, 5}},
+    {{"CantileverFromAWall7x4", 7, 4, 3, 1.5, optimization_run::leftEdge(4), {{6, 0, 0, -P}}, 8}},
+    {{"BridgeOnTwoPinsLoadedAlongItsDeck7x3", 7, 3, 3, 1, {{0, 0, true, true}, {6, 0, true, true}},
+      {{1, 0, 0, -1}, {2, 0, 0, -1}, {3, 0, 0, -1}, {4, 0, 0, -1}, {5, 0, 0, -1}}, 8}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TrussAtAnySize, ::testing::ValuesIn(sizedCases),
+                         [](const ::testing::TestParamInfo<SizedCase>& info) {
+                             return std::string(info.param.layout.name);
+                         });

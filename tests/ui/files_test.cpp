@@ -316,7 +316,8 @@ std::string scriptedAtSize(const std::string& text, double s) {
         if (!w.empty() && std::isupper(static_cast<unsigned char>(w[0][0])) && w[0] != "NUEVOS") section = w[0];
         else if (section == "PUNTOS" && w.size() == 3)
             line = "   " + w[0] + "   " + number(std::stod(w[1]) * s) + "   " + number(std::stod(w[2]) * s);
-        else if (section == "PROPIEDADES" && w.size() == 2) line = "   " + w[0] + "   " + number(std::stod(w[1]) * s * s);
+        else if (section == "PROPIEDADES" && w.size() == 2)
+            line = "   " + w[0] + "   " + number(std::stod(w[1]) * s * s);
         else if (section == "CARGAS_GLOBALES_PUNTOS" && w.size() == 4)
             line = "   " + w[0] + "   " + w[1] + "   " + number(std::stod(w[2]) * s * s) + "   " +
                    number(std::stod(w[3]) * s * s);
